@@ -461,6 +461,8 @@ struct UnreadableCase {
 
 void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
 class UnreadableTest : public ScratchTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadableTest, SaysWhyInFrench) {
@@ -468,8 +470,12 @@ TEST_P(UnreadableTest, SaysWhyInFrench) {
   const std::string locked = write("locked.bmp", sheetBytes(Sheet::Row0x16x32));
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
   const std::string picture = path(GetParam().file);
-  if (picture == locked && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  const ChildResult r = runChild(kProgram, {picture});
+  // Root reads any file; as nobody it cannot.
+  const bool asNobody = ::geteuid() == 0 && picture == locked;
+  if (asNobody && !fs::exists(kSetpriv)) GTEST_SKIP() << "root reads any file";
+  const ChildResult r =
+      asNobody ? runChild(kSetpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kProgram, picture})
+               : runChild(kProgram, {picture});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "ky-convert: " + picture + ": " + GetParam().reason + "\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,9 +78,12 @@ TEST_F(PictureReaderTest, FileErrorsInFrench) {
   EXPECT_EQ(reasonFor((dir_ / std::string(300, 'a')).string()), "nom de fichier trop long");
   const std::string locked = write("locked.bmp", {'B', 'M'});
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-  if (::geteuid() != 0) {
-    EXPECT_EQ(reasonFor(locked), "permission refusée");
-  }
+  // Root reads any file; as nobody, for file access only, it cannot.
+  const bool asNobody = ::geteuid() == 0;
+  if (asNobody) ::setfsuid(65534);
+  const std::string lockedReason = reasonFor(locked);
+  if (asNobody) ::setfsuid(0);
+  EXPECT_EQ(lockedReason, "permission refusée");
 }
 
 }  // namespace
