@@ -123,27 +123,28 @@ Stop takeValue(std::span<const std::string_view> args, std::size_t& i, const Opt
   return std::nullopt;
 }
 
-Stop applySize(ConvertSettings& settings, std::string_view value) {
-  if (value == "16") {
-    settings.size = SpriteSize::Small;
-  } else if (value == "32") {
-    settings.size = SpriteSize::Large;
-  } else {
-    return usageError("--size: valeur invalide " + quoted(value) + " (16 ou 32)");
+// An option whose value is one of two words.
+template <typename T>
+struct Choice {
+  std::string_view word;
+  T value;
+};
+
+template <typename T>
+Stop choose(T& field, std::string_view option, std::string_view value, const Choice<T> (&choices)[2]) {
+  for (const Choice<T>& choice : choices) {
+    if (value == choice.word) {
+      field = choice.value;
+      return std::nullopt;
+    }
   }
-  return std::nullopt;
+  return usageError(std::string(option) + ": valeur invalide " + quoted(value) + " (" +
+                    std::string(choices[0].word) + " ou " + std::string(choices[1].word) + ")");
 }
 
-Stop applyFormat(ConvertSettings& settings, std::string_view value) {
-  if (value == "graphlib") {
-    settings.format = TargetFormat::Graphlib;
-  } else if (value == "genlib") {
-    settings.format = TargetFormat::Genlib;
-  } else {
-    return usageError("--format: valeur invalide " + quoted(value) + " (graphlib ou genlib)");
-  }
-  return std::nullopt;
-}
+constexpr Choice<SpriteSize> kSizes[] = {{"16", SpriteSize::Small}, {"32", SpriteSize::Large}};
+constexpr Choice<TargetFormat> kFormats[] = {{"graphlib", TargetFormat::Graphlib},
+                                             {"genlib", TargetFormat::Genlib}};
 
 // --name, --sprite-name, --comment: texts that go into the header lines.
 Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_view value) {
@@ -165,10 +166,10 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
   ConvertSettings& settings = options.settings;
   switch (entry.option) {
     case Option::Size:
-      return applySize(settings, value);
+      return choose(settings.size, "--size", value, kSizes);
     case Option::Format:
       if (state.formatOption.empty()) state.formatOption = "--format";
-      return applyFormat(settings, value);
+      return choose(settings.format, "--format", value, kFormats);
     case Option::SizeLines:
       settings.sizeLines = true;
       if (state.formatOption.empty()) state.formatOption = "--size-lines";
