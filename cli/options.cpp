@@ -28,6 +28,10 @@ enum class Option {
   Version
 };
 
+// Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
+// option (--mask for --masked) with no way to turn it off, keeps its place in global variables, and
+// with opterr = 0 leaves the name of a faulty long option to be dug back out of argv for the French
+// messages, which would cost about as much code as this table.
 struct OptionSpec {
   std::string_view longName;
   std::string_view shortName;  // empty when none
