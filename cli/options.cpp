@@ -55,12 +55,15 @@ constexpr std::array kOptions{
 
 const OptionSpec* findOption(std::string_view name) {
   for (const OptionSpec& entry : kOptions) {
-    if (name == entry.longName || (!entry.shortName.empty() && name == entry.shortName)) return &entry;
+    if (name == entry.longName || (!entry.shortName.empty() && name == entry.shortName))
+      return &entry;
   }
   return nullptr;
 }
 
-std::string quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
+std::string quoted(std::string_view text) {
+  return "« " + std::string(text) + " »";
+}
 
 CommandLine usageError(std::string message) {
   CommandLine result;
@@ -80,7 +83,6 @@ CommandLine action(CommandLine::Action a) {
 bool hasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
-
 
 // A finished command line that stops the parsing (a usage error, --help, --version); none to go on.
 using Stop = std::optional<CommandLine>;
@@ -114,7 +116,8 @@ SplitOption splitOption(std::string_view arg) {
 Stop takeValue(std::span<const std::string_view> args, std::size_t& i, const OptionSpec& entry,
                const SplitOption& option, std::string_view& value) {
   if (!entry.takesValue) {
-    if (option.inlineValue) return usageError(std::string(option.name) + " n'accepte pas de valeur");
+    if (option.inlineValue)
+      return usageError(std::string(option.name) + " n'accepte pas de valeur");
     return std::nullopt;
   }
   if (option.inlineValue) {
@@ -135,7 +138,8 @@ struct Choice {
 };
 
 template <typename T>
-Stop choose(T& field, std::string_view option, std::string_view value, const Choice<T> (&choices)[2]) {
+Stop choose(T& field, std::string_view option, std::string_view value,
+            const Choice<T> (&choices)[2]) {
   for (const Choice<T>& choice : choices) {
     if (value == choice.word) {
       field = choice.value;
@@ -152,7 +156,8 @@ constexpr Choice<TargetFormat> kFormats[] = {{"graphlib", TargetFormat::Graphlib
 
 // --name, --sprite-name, --comment: texts that go into the header lines.
 Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_view value) {
-  if (hasLineBreak(value)) return usageError(std::string(entry.longName) + ": saut de ligne interdit");
+  if (hasLineBreak(value))
+    return usageError(std::string(entry.longName) + ": saut de ligne interdit");
   if (entry.option == Option::Name) {
     settings.generalName = value;
   } else if (entry.option == Option::SpriteName) {
@@ -295,6 +300,8 @@ std::string helpText() {
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n";
 }
 
-std::string versionText() { return "ky-convert " KY_VERSION "\n"; }
+std::string versionText() {
+  return "ky-convert " KY_VERSION "\n";
+}
 
 }  // namespace ky

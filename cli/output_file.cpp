@@ -56,7 +56,9 @@ namespace {
 constexpr std::size_t kSinkBuffer = 1 << 20;
 }  // namespace
 
-DescriptorSink::DescriptorSink(int fd) : fd_(fd) { buffer_.reserve(kSinkBuffer); }
+DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
+  buffer_.reserve(kSinkBuffer);
+}
 
 void DescriptorSink::write(std::string_view piece) {
   if (buffer_.size() + piece.size() > kSinkBuffer) {

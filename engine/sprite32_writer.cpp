@@ -92,9 +92,11 @@ std::size_t Sprite32Writer::sizeBound(int count, const ConvertSettings& settings
   if (count <= 0) return 0;
   const auto sprites = static_cast<std::size_t>(count);
   if (settings.format == TargetFormat::Genlib)
-    return sprites * spriteBound(settings, settings.sizeLines ? kGenlibSize.size() : 0, kGenlibLine);
+    return sprites *
+           spriteBound(settings, settings.sizeLines ? kGenlibSize.size() : 0, kGenlibLine);
   return kLightTitle.size() + kDarkTitle.size() + kMaskTitle.size() +
-         3 * sprites * spriteBound(settings, settings.sizeLines ? kGraphlibSize.size() : 0, kPlaneLine);
+         3 * sprites *
+             spriteBound(settings, settings.sizeLines ? kGraphlibSize.size() : 0, kPlaneLine);
 }
 
 void Sprite32Writer::write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,

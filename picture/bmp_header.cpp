@@ -10,12 +10,12 @@
 
 namespace ky::bmp {
 namespace {
-
-
 [[noreturn]] void unsupported(const std::string& what) {
   fail("variante BMP non prise en charge : " + what);
 }
-[[noreturn]] void truncatedHeader() { fail("en-tête tronqué"); }
+[[noreturn]] void truncatedHeader() {
+  fail("en-tête tronqué");
+}
 
 std::string hex(std::uint32_t v) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -52,7 +52,6 @@ void checkMasks(const Masks& m, unsigned bpp) {
   }
 }
 
-
 // Where the information header starts and what kind it is.
 struct InfoHeader {
   std::size_t at = 0;      // offset of the information header in the file
@@ -83,7 +82,8 @@ InfoHeader readFileHeader(Bytes b, Header& h) {
   info.core = size == 12;
   info.windows = size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
   info.os2 = !info.windows && size >= 16 && size <= 64 && size % 4 == 0;
-  if (!info.core && !info.windows && !info.os2) impossible("taille d'en-tête " + std::to_string(size));
+  if (!info.core && !info.windows && !info.os2)
+    impossible("taille d'en-tête " + std::to_string(size));
   if (b.size() - info.at < size) truncatedHeader();
   return info;
 }
@@ -195,8 +195,8 @@ void readPalette(Bytes b, const InfoHeader& info, std::size_t afterHeader, Heade
   h.palette.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = afterHeader + i * entry;
-    h.palette[i] = kOpaque | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 1]} << 8) |
-                   b[at];
+    h.palette[i] =
+        kOpaque | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 1]} << 8) | b[at];
   }
 }
 

@@ -20,8 +20,12 @@ inline constexpr std::uint32_t kBitfields = 3;
 inline constexpr std::uint32_t kAlphaBitfields = 6;
 inline constexpr std::uint32_t kOpaque = 0xFF000000u;
 
-[[noreturn]] inline void fail(const std::string& reason) { throw PictureError(reason); }
-[[noreturn]] inline void impossible(const std::string& what) { fail("en-tête impossible : " + what); }
+[[noreturn]] inline void fail(const std::string& reason) {
+  throw PictureError(reason);
+}
+[[noreturn]] inline void impossible(const std::string& what) {
+  fail("en-tête impossible : " + what);
+}
 
 struct Masks {
   std::uint32_t red = 0;
@@ -37,7 +41,7 @@ struct Header {
   unsigned bpp = 0;
   std::uint32_t compression = kRgb;
   std::size_t dataOffset = 0;
-  std::uint32_t fileSize = 0;  // as the file header declares it
+  std::uint32_t fileSize = 0;          // as the file header declares it
   std::vector<std::uint32_t> palette;  // 0xAARRGGBB, opaque
   Masks masks;
 };

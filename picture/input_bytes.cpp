@@ -32,7 +32,9 @@ InputBytes& InputBytes::operator=(InputBytes&& other) noexcept {
   return *this;
 }
 
-InputBytes::~InputBytes() { release(); }
+InputBytes::~InputBytes() {
+  release();
+}
 
 void InputBytes::release() {
   if (map_ != nullptr) ::munmap(map_, mapSize_);
@@ -54,7 +56,8 @@ InputBytes InputBytes::readDescriptor(int fd, std::size_t maxStreamBytes) {
   if (S_ISDIR(info.st_mode)) throwIoError(EISDIR);
 
   InputBytes input;
-  if (S_ISREG(info.st_mode) && info.st_size > 0 && input.map(fd, static_cast<std::size_t>(info.st_size)))
+  if (S_ISREG(info.st_mode) && info.st_size > 0 &&
+      input.map(fd, static_cast<std::size_t>(info.st_size)))
     return input;
   // Pipes, devices, files that cannot be mapped.
   input.readToEnd(fd, maxStreamBytes);

@@ -16,7 +16,8 @@ class InputBytes {
  public:
   // Twice the largest uncompressed bitmap the decoder accepts (32 bits a pixel): enough for any
   // picture it can decode, and reading /dev/zero stops instead of filling the memory.
-  static constexpr std::size_t kMaxStreamBytes = 2 * static_cast<std::size_t>(Picture::kMaxPixels) * 4;
+  static constexpr std::size_t kMaxStreamBytes =
+      2 * static_cast<std::size_t>(Picture::kMaxPixels) * 4;
 
   InputBytes() = default;
   InputBytes(InputBytes&& other) noexcept;

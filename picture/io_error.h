@@ -12,6 +12,8 @@ class IoError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void throwIoError(int error) { throw IoError(systemErrorText(error)); }
+[[noreturn]] inline void throwIoError(int error) {
+  throw IoError(systemErrorText(error));
+}
 
 }  // namespace ky

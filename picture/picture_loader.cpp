@@ -5,7 +5,9 @@
 
 namespace ky {
 
-Picture loadPicture(std::span<const std::uint8_t> bytes) { return decodePicture(bytes, readQtImage); }
+Picture loadPicture(std::span<const std::uint8_t> bytes) {
+  return decodePicture(bytes, readQtImage);
+}
 
 Picture loadPictureFile(const std::filesystem::path& path) {
   return readPictureFile(path.string(), readQtImage);

@@ -7,35 +7,55 @@
 namespace ky {
 namespace {
 
-// Per code rather than a table so that codes sharing a value on some system (EAGAIN and
-// EWOULDBLOCK, EDEADLK and EDEADLOCK) cannot clash.
+// The codes a reading or writing of files meets; nullptr for the others.
 const char* knownErrorText(int error) {
   switch (error) {
-    case ENOENT: return "fichier ou dossier introuvable";
+    case ENOENT:
+      return "fichier ou dossier introuvable";
     case EACCES:
-    case EPERM: return "permission refusée";
-    case EISDIR: return "c'est un dossier";
-    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
-    case ENAMETOOLONG: return "nom de fichier trop long";
-    case ELOOP: return "trop de liens symboliques";
+    case EPERM:
+      return "permission refusée";
+    case EISDIR:
+      return "c'est un dossier";
+    case ENOTDIR:
+      return "un élément du chemin n'est pas un dossier";
+    case ENAMETOOLONG:
+      return "nom de fichier trop long";
+    case ELOOP:
+      return "trop de liens symboliques";
     case EMFILE:
-    case ENFILE: return "trop de fichiers ouverts";
-    case ENOMEM: return "mémoire insuffisante";
-    case EIO: return "erreur d'entrée-sortie";
-    case ENOSPC: return "plus de place sur le disque";
-    case EDQUOT: return "quota de disque dépassé";
-    case EROFS: return "système de fichiers en lecture seule";
-    case EPIPE: return "le lecteur a fermé le tube";
+    case ENFILE:
+      return "trop de fichiers ouverts";
+    case ENOMEM:
+      return "mémoire insuffisante";
+    case EIO:
+      return "erreur d'entrée-sortie";
+    case ENOSPC:
+      return "plus de place sur le disque";
+    case EDQUOT:
+      return "quota de disque dépassé";
+    case EROFS:
+      return "système de fichiers en lecture seule";
+    case EPIPE:
+      return "le lecteur a fermé le tube";
     case EFBIG:
-    case EOVERFLOW: return "fichier trop gros";
-    case EINTR: return "appel système interrompu";
-    case EBADF: return "descripteur fermé";
-    case EEXIST: return "le fichier existe déjà";
-    case ETXTBSY: return "fichier occupé";
+    case EOVERFLOW:
+      return "fichier trop gros";
+    case EINTR:
+      return "appel système interrompu";
+    case EBADF:
+      return "descripteur fermé";
+    case EEXIST:
+      return "le fichier existe déjà";
+    case ETXTBSY:
+      return "fichier occupé";
     case ENXIO:
-    case ENODEV: return "périphérique absent";
-    case EAGAIN: return "ressource momentanément indisponible";
-    default: return nullptr;
+    case ENODEV:
+      return "périphérique absent";
+    case EAGAIN:
+      return "ressource momentanément indisponible";
+    default:
+      return nullptr;
   }
 }
 

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 // Stands for a program's reader of other formats: says it was asked.
-Picture refuseOther(std::span<const std::uint8_t>) { throw PictureError("autre format"); }
+Picture refuseOther(std::span<const std::uint8_t>) {
+  throw PictureError("autre format");
+}
 
 std::string reasonFor(const std::string& path) {
   try {
@@ -41,13 +43,12 @@ class PictureReaderTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override {
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string write(const std::string& name, const Bytes& bytes) const {
     const fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
   fs::path dir_;
@@ -72,9 +73,9 @@ TEST_F(PictureReaderTest, FileErrorsInFrench) {
   fs::create_directory(dir_ / "folder");
   EXPECT_EQ(reasonFor((dir_ / "missing.bmp").string()), "fichier ou dossier introuvable");
   EXPECT_EQ(reasonFor((dir_ / "folder").string()), "c'est un dossier");
-  EXPECT_EQ(reasonFor((dir_ / "folder" / "x" / "y.bmp").string()), "fichier ou dossier introuvable");
-  EXPECT_EQ(reasonFor(write("plain", {}) + "/y.bmp"),
-            "un élément du chemin n'est pas un dossier");
+  EXPECT_EQ(reasonFor((dir_ / "folder" / "x" / "y.bmp").string()),
+            "fichier ou dossier introuvable");
+  EXPECT_EQ(reasonFor(write("plain", {}) + "/y.bmp"), "un élément du chemin n'est pas un dossier");
   EXPECT_EQ(reasonFor((dir_ / std::string(300, 'a')).string()), "nom de fichier trop long");
   const std::string locked = write("locked.bmp", {'B', 'M'});
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
