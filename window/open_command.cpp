@@ -15,6 +15,7 @@
 #include "output_box.h"
 #include "picture_error.h"
 #include "picture_loader.h"
+#include "refusal_messages.h"
 #include "sheet_view.h"
 #include "sprite_header.h"
 #include "sprite_sheet.h"
@@ -55,7 +56,8 @@ void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
     refuse(form, path, QString::fromUtf8(error.what()));
     return;
   } catch (const std::bad_alloc&) {
-    refuse(form, path, QStringLiteral("m\u00E9moire insuffisante pour cette image"));
+    const auto reason = kNoMemoryForPicture;
+    refuse(form, path, QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
     return;
   }
   const Picture& picture = form.Picture1->picture();
