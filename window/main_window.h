@@ -29,10 +29,12 @@ class Form1 final : public QWidget, public FormControls {
   void setSheetPicture(ky::Picture picture);
   const ky::Picture& sheetPicture() const;
 
-  SpriteSize spriteSize() const;
   void enterMode(SpriteSize size);
-  // Shows sprite n (from 1) in the preview and selects its name.
+  // Shows sprite n (from 1) in the preview and selects its name: run by the scroll bar.
   void showSprite(int n);
+  // Moves the scroll bar, and with it the preview and the list, to sprite n: the one way a
+  // conversion's progress reaches the window.
+  void goToSprite(int n);
 
   // Seams for tests: who answers the open dialog, and what "Créer" converts with.
   void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
@@ -49,6 +51,8 @@ class Form1 final : public QWidget, public FormControls {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Tab and Shift+Tab walk the fixed order, each option group one stop at its selected button.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void selectSprite(int nameIndex);
