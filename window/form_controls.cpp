@@ -209,9 +209,10 @@ void FormControls::setKeys(QWidget* form) {
            Option5, Option6}) {
     keys->watch(button);
   }
-  Command1->setShortcut(QKeySequence::Open);
-  Command3->setShortcut(QKeySequence::HelpContents);
-  Command4->setShortcut(QKeySequence::Quit);
+  // Written out: the platform's standard keys differ (no Ctrl+Q for quitting on Windows).
+  Command1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Command3->setShortcut(QKeySequence(Qt::Key_F1));
+  Command4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 SpriteSize FormControls::spriteSize() const {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QScrollBar>
 
 #include <utility>
@@ -41,9 +42,7 @@ Form1::Form1(QWidget* parent)
   setPalette(fixedPalette());
   setAutoFillBackground(true);
   setFixedSize(585, 313);
-  // The fixed place, moved back onto the screen where the window would reach past it (at a
-  // scale factor of 2, say).
-  move(windowPlace(QPoint(105, 160), size(), screen()->availableGeometry()));
+  placeOnScreen();
   build(this);
 
   connect(sizeGroup, &QButtonGroup::idToggled, this, [this](int edgeId, bool on) {
@@ -62,6 +61,16 @@ Form1::Form1(QWidget* parent)
   setAcceptDrops(true);
   Option4->setChecked(true);
   Command3->setFocus();
+}
+
+void Form1::placeOnScreen() {
+  move(windowPlace(QPoint(105, 160), frameGeometry().size(), screen()->availableGeometry()));
+}
+
+// Shown, the window has its frame, which must fit as well.
+void Form1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) placeOnScreen();
 }
 
 void Form1::setSheetPicture(ky::Picture picture) { Picture1->setPicture(std::move(picture)); }

@@ -14,6 +14,7 @@
 
 class QDragEnterEvent;
 class QDropEvent;
+class QShowEvent;
 
 namespace ky {
 
@@ -53,8 +54,12 @@ class Form1 final : public QWidget, public FormControls {
   void dropEvent(QDropEvent* event) override;
   // Tab and Shift+Tab walk the fixed order, each option group one stop at its selected button.
   bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The fixed place, moved back onto the screen's available area where the window, frame
+  // included, would reach past it (at a scale factor of 2, say).
+  void placeOnScreen();
   void selectSprite(int nameIndex);
   void renameSprite();
 
