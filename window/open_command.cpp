@@ -44,7 +44,8 @@ QString chooseSheetFile(QWidget* parent) {
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   QFileDialog dialog(parent);
-  // Qt's own dialog on every desktop: the settings path and the listing above act on it only.
+  // Qt's own dialog on every desktop: the settings path above and the listing below act on it
+  // only (a desktop's native dialog keeps a history of its own).
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
