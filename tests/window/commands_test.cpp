@@ -386,7 +386,7 @@ class CommandsTest : public QObject {
     scroll.setRange(1, 4);
     std::vector<int> shown;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) { shown.push_back(v); });
-    ProgressObserver progress(bar, scroll, 4, 256);
+    ProgressObserver progress(bar, [&scroll](int n) { scroll.setValue(n); }, 4, 256);
     for (int n = 1; n <= 4; ++n) {
       progress.spriteStarted(n);
       progress.pixelsRead(256);
@@ -406,7 +406,7 @@ class CommandsTest : public QObject {
     QScrollBar scroll(Qt::Horizontal);
     scroll.setRange(1, 3'000'000);
     const int sprites = 3'000'000;
-    ProgressObserver progress(bar, scroll, sprites, 1024);
+    ProgressObserver progress(bar, [&scroll](int n) { scroll.setValue(n); }, sprites, 1024);
     QVERIFY(bar.maximum() > 0);
     for (int n = 1; n <= sprites; ++n) {
       progress.spriteStarted(n);
