@@ -6,6 +6,10 @@ KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages the build and the tests need.
 KY_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n libgtest-dev libbenchmark-dev
              fonts-dejavu-core fonts-liberation fonts-urw-base35)
+# What scripts/test adds to check an installed tree: desktop entry, AppStream data, man pages.
+KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base)
+# What scripts/package adds to make and check the .deb.
+KY_PACKAGE_TOOLS=(dpkg-dev file lintian)
 
 ky_install_packages() {
   local missing=()
@@ -26,5 +30,5 @@ ky_build() {
   local dir="$1"
   shift
   cmake -S "$KY_ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${KY_JOBS:-$(nproc)}"
 }
