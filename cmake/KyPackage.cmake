@@ -25,6 +25,17 @@ if(KY_INSTALL_DEBIAN_DOCS)
        "License: Expat\n ${licence_body}\n")
   install(FILES "${CMAKE_BINARY_DIR}/debian/copyright" DESTINATION "${KY_DOC_INSTALL_DIR}")
   ky_install_gzipped("${changelog}" "${KY_DOC_INSTALL_DIR}" changelog.Debian)
+  # What dh_strip removes beyond CMake's strip: the compiler banner in .comment.
+  set(binaries "${CMAKE_INSTALL_BINDIR}/ky" "${CMAKE_INSTALL_BINDIR}/ky-convert"
+               "${KY_MODULE_INSTALL_DIR}/ky-qt-image.so")
+  install(CODE "
+    foreach(binary IN ITEMS ${binaries})
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\")
+      if(CMAKE_INSTALL_DO_STRIP AND EXISTS \"\${file}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${file}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()")
 endif()
 
 set(CPACK_GENERATOR DEB)

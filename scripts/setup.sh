@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: installs what the build needs and configures a build folder.
+# Shared by scripts/run, scripts/test and scripts/package: installs what the build needs and builds a
+# folder (KY_JOBS jobs at once, all processors by default).
 # Sourced, not run.
 
 KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
