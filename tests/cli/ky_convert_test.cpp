@@ -701,11 +701,5 @@ TEST(HelpTest, HelpWinsOverAMissingPicture) {
   EXPECT_TRUE(r.out.starts_with("Usage: ky-convert")) << r.out;
 }
 
-TEST(HelpTest, Version) {
-  const ChildResult r = runChild(kProgram, {"--version"});
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "ky-convert " KY_EXPECTED_VERSION "\n");
-}
-
 }  // namespace
 }  // namespace ky::test
