@@ -65,6 +65,7 @@ class Reader {
   Reader(LayoutSet allowed, std::uint64_t maxPixels)
       : allowed_(allowed), layout_(onlyLayout(allowed)), maxPixels_(maxPixels) {}
 
+  void reserve(std::uint64_t rows) { rows_.reserve(static_cast<std::size_t>(rows)); }
   void label(std::string_view name, int line);
   void data(const DataLine& d, int line);
   SpritePlanes finish(std::string_view text, int lastLine);
@@ -304,6 +305,8 @@ std::int32_t SpritePlanes::point(int x, int y) const {
 SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
                             std::uint64_t maxPixels) {
   Reader reader(allowedLayouts(options), maxPixels);
+  // Ky's shortest row lines are 41 bytes: reserved once, grown only for hand-written text.
+  reader.reserve(std::min<std::uint64_t>(text.size() / 40, maxPixels / 16));
   SpriteTextScanner scanner(text);
   ScannedLine scanned;
   while (scanner.next(scanned)) {

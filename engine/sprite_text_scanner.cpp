@@ -14,7 +14,6 @@ constexpr std::size_t kShownToken = 40;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool endsToken(char c) { return isSpace(c) || c == ';' || c == '\n'; }
-bool endsLabel(char c) { return endsToken(c) || c == ':'; }
 bool endsValue(char c) { return endsToken(c) || c == ','; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
@@ -23,7 +22,8 @@ const char* skipSpaces(const char* p, const char* end) {
   return p;
 }
 
-const char* tokenEnd(const char* p, const char* end, bool (*stop)(char)) {
+template <typename Stop>
+const char* tokenEnd(const char* p, const char* end, Stop stop) {
   while (p != end && !stop(*p)) ++p;
   return p;
 }
@@ -82,6 +82,19 @@ int digitValue(char c, int base) {
   return d < base ? d : -1;
 }
 
+// Exactly `width` binary digits at p (a multiple of 8), or false.
+bool exactBinary(const char* p, int width, std::uint32_t& v) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < width; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if ((x & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) return false;
+    bits = (bits << 8) | packDigits(x);
+  }
+  v = static_cast<std::uint32_t>(bits);
+  return true;
+}
+
 const char* digits(const char* p, const char* end, int base, std::uint64_t& v, bool& wide) {
   if (base == 2) return binaryDigits(p, end, v, wide);
   for (int d; p != end && (d = digitValue(*p, base)) >= 0; ++p) {
@@ -114,6 +127,9 @@ SpriteTextScanner::SpriteTextScanner(std::string_view text)
 void SpriteTextScanner::fail(const std::string& reason) const { throw SpriteTextError(line_, reason); }
 
 const char* SpriteTextScanner::lineEnd(const char* p) const {
+  // Most lines are read up to their end already.
+  if (p != end_ && *p == '\n') return p;
+  if (end_ - p > 1 && *p == '\r' && p[1] == '\n') return p + 1;
   const void* eol = std::memchr(p, '\n', static_cast<std::size_t>(end_ - p));
   return eol != nullptr ? static_cast<const char*>(eol) : end_;
 }
@@ -126,15 +142,21 @@ const char* SpriteTextScanner::value(const char* p, std::uint32_t max, std::stri
   std::uint64_t v = 0;
   bool wide = false;
   const char* after = digits(p, end_, base, v, wide);
+  if (after == p || (after != end_ && !endsValue(*after))) badValue(start, max, directive, false);
+  if (wide || v > max) badValue(start, max, directive, true);
+  out = static_cast<std::uint32_t>(v);
+  return after;
+}
+
+void SpriteTextScanner::badValue(const char* start, std::uint32_t max, std::string_view directive,
+                                 bool tooWide) const {
   const std::string_view token(start, static_cast<std::size_t>(tokenEnd(start, end_, endsValue) - start));
-  if (token.empty()) fail("valeur manquante dans une ligne " + std::string(directive));
-  if (after == p || (after != end_ && !endsValue(*after))) fail("valeur illisible " + shown(token));
-  if (wide || v > max) {
+  if (tooWide) {
     fail("valeur " + shown(token) + " trop grande pour " + std::string(directive) + " (" +
          std::to_string(max == 0xFF ? 8 : max == 0xFFFF ? 16 : 32) + " bits)");
   }
-  out = static_cast<std::uint32_t>(v);
-  return after;
+  if (token.empty()) fail("valeur manquante dans une ligne " + std::string(directive));
+  fail("valeur illisible " + shown(token));
 }
 
 const char* SpriteTextScanner::directive(const char* p, std::string_view token, DataLine& out) const {
@@ -160,13 +182,37 @@ const char* SpriteTextScanner::directive(const char* p, std::string_view token, 
   return p;
 }
 
+// A data line exactly as Ky writes it (" dc.w" or " dc.l", TAB, full-width binary literals), read
+// without the general path's token by token steps; nullptr for any other line, which then takes
+// the general path.
+const char* SpriteTextScanner::kyDataLine(const char* p, DataLine& out) const {
+  if (end_ - p < 7 || std::memcmp(p, " dc.", 4) != 0 || p[5] != '\t' || (p[4] != 'w' && p[4] != 'l'))
+    return nullptr;
+  const int width = p[4] == 'w' ? 16 : 32;
+  out.directive = width == 16 ? Directive::Word : Directive::Long;
+  out.count = 0;
+  p += 6;
+  for (;;) {
+    if (out.count == static_cast<int>(out.values.size()) || end_ - p < 1 + width || *p != '%' ||
+        !exactBinary(p + 1, width, out.values[static_cast<std::size_t>(out.count)]))
+      return nullptr;
+    ++out.count;
+    p += 1 + width;
+    if (p == end_ || *p != ',') break;
+    ++p;
+  }
+  if (p == end_ || *p == '\n' || (*p == '\r' && end_ - p > 1 && p[1] == '\n')) return p;
+  return nullptr;
+}
+
 // The label and the directive of one line, up to its end or its comment.
 const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
   const bool labelled = p != end_ && !endsToken(*p);  // something at the start of the line
   for (bool first = true;; first = false) {
     p = skipSpaces(p, end_);
     if (p == end_ || *p == '\n' || *p == ';') return p;
-    const char* e = tokenEnd(p, end_, first && labelled ? endsLabel : endsToken);
+    const bool label = first && labelled;
+    const char* e = tokenEnd(p, end_, [label](char c) { return endsToken(c) || (label && c == ':'); });
     std::string_view token(p, static_cast<std::size_t>(e - p));
     p = e;
     bool colon = false;
@@ -195,7 +241,9 @@ bool SpriteTextScanner::next(ScannedLine& out) {
   ++line_;
   out.label = {};
   out.hasData = false;
-  const char* p = *p_ == '*' ? p_ : fields(p_, out);  // '*' starts a comment line
+  const char* p = kyDataLine(p_, out.data);
+  if (p != nullptr) out.hasData = true;
+  else p = *p_ == '*' ? p_ : fields(p_, out);  // '*' starts a comment line
   p = lineEnd(p);
   p_ = p == end_ ? p : p + 1;
   return true;

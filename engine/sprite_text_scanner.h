@@ -40,10 +40,13 @@ class SpriteTextScanner {
   int line() const { return line_; }
 
  private:
+  const char* kyDataLine(const char* p, DataLine& out) const;
   const char* fields(const char* p, ScannedLine& out) const;
   const char* directive(const char* p, std::string_view token, DataLine& out) const;
   const char* value(const char* p, std::uint32_t max, std::string_view directive,
                     std::uint32_t& out) const;
+  [[noreturn]] void badValue(const char* start, std::uint32_t max, std::string_view directive,
+                             bool tooWide) const;
   const char* lineEnd(const char* p) const;
   [[noreturn]] void fail(const std::string& reason) const;
 
