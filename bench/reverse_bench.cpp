@@ -41,8 +41,10 @@ struct Workload {
       const auto word = [&] { return static_cast<std::uint32_t>(random()) & 0xFFFF; };
       rows.push_back({16, word(), word(), word()});
     }
-    const std::string bitmap = ky::spriteBitmap(ky::SpritePlanes(ky::TextLayout::Sprite16Masked, rows));
-    picture = ky::decodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bitmap.data()), bitmap.size()));
+    const std::string bitmap =
+        ky::spriteBitmap(ky::SpritePlanes(ky::TextLayout::Sprite16Masked, rows));
+    picture = ky::decodeBmp(
+        std::span(reinterpret_cast<const std::uint8_t*>(bitmap.data()), bitmap.size()));
     settings.size = ky::SpriteSize::Small;
     settings.masked = true;
     settings.generalName = "sprite";
@@ -96,6 +98,10 @@ void reverse(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(reverse)->Name("reverse_sprite16_masked_65536")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(reverse)
+    ->Name("reverse_sprite16_masked_65536")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

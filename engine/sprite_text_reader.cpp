@@ -10,7 +10,9 @@ namespace {
 
 using LayoutSet = unsigned;
 
-constexpr LayoutSet bit(TextLayout layout) { return 1u << static_cast<unsigned>(layout); }
+constexpr LayoutSet bit(TextLayout layout) {
+  return 1u << static_cast<unsigned>(layout);
+}
 constexpr LayoutSet kSmall = bit(TextLayout::Sprite16Masked) | bit(TextLayout::Sprite16Unmasked);
 constexpr LayoutSet kLarge = bit(TextLayout::Graphlib) | bit(TextLayout::Genlib);
 
@@ -20,7 +22,8 @@ LayoutSet allowedLayouts(const LayoutOptions& options) {
   LayoutSet set = kSmall | kLarge;
   if (options.size) set &= *options.size == SpriteSize::Small ? kSmall : kLarge;
   if (options.format)
-    set &= bit(*options.format == TargetFormat::Graphlib ? TextLayout::Graphlib : TextLayout::Genlib);
+    set &=
+        bit(*options.format == TargetFormat::Graphlib ? TextLayout::Graphlib : TextLayout::Genlib);
   if (options.masked)
     set &= bit(*options.masked ? TextLayout::Sprite16Masked : TextLayout::Sprite16Unmasked);
   if (set == 0) throw std::invalid_argument("options de disposition contradictoires");
@@ -40,7 +43,9 @@ std::string describe(LayoutSet set) {
   return "32×32";
 }
 
-std::string quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
+std::string quoted(std::string_view text) {
+  return "« " + std::string(text) + " »";
+}
 
 // Graphlib's block of each title: 0 light, 1 dark, 2 mask; -1 for any other label.
 int titleBlock(std::string_view label) {
@@ -57,7 +62,9 @@ int titleBlock(std::string_view label) {
   return -1;
 }
 
-std::string titleText(int block) { return quoted(std::string(kTitles[static_cast<std::size_t>(block)]) + ":"); }
+std::string titleText(int block) {
+  return quoted(std::string(kTitles[static_cast<std::size_t>(block)]) + ":");
+}
 
 // The state of one read: the layout once known, Graphlib's current block, the rows so far.
 class Reader {
@@ -114,8 +121,8 @@ TextLayout Reader::detect(const DataLine& d, int line) const {
     const bool unmasked = (allowed_ & bit(TextLayout::Sprite16Unmasked)) != 0;
     found = unmasked ? TextLayout::Sprite16Unmasked : TextLayout::Graphlib;
   } else {
-    throw SpriteTextError(line, std::to_string(d.count) +
-                                    " valeur(s) dans une ligne dc.w (2, 3 ou 4 attendues)");
+    throw SpriteTextError(
+        line, std::to_string(d.count) + " valeur(s) dans une ligne dc.w (2, 3 ou 4 attendues)");
   }
   if ((allowed_ & bit(found)) == 0) {
     throw SpriteTextError(line, "ligne de " + std::string(layoutName(found)) + ", mais " +
@@ -126,8 +133,8 @@ TextLayout Reader::detect(const DataLine& d, int line) const {
 
 bool Reader::maybeGraphlibSizeLine(const DataLine& d) const {
   const LayoutSet both = bit(TextLayout::Graphlib) | bit(TextLayout::Sprite16Unmasked);
-  return block_ >= 0 && (allowed_ & both) == both && d.directive == Directive::Word && d.count == 2 &&
-         d.values[0] == 32 && d.values[1] == 4;
+  return block_ >= 0 && (allowed_ & both) == both && d.directive == Directive::Word &&
+         d.count == 2 && d.values[0] == 32 && d.values[1] == 4;
 }
 
 void Reader::data(const DataLine& d, int line) {
@@ -140,7 +147,8 @@ void Reader::data(const DataLine& d, int line) {
       return;
     }
     const bool graphlib = pending_ && d.directive == Directive::Long;
-    layout_ = pending_ ? (graphlib ? TextLayout::Graphlib : TextLayout::Sprite16Unmasked) : detect(d, line);
+    layout_ = pending_ ? (graphlib ? TextLayout::Graphlib : TextLayout::Sprite16Unmasked)
+                       : detect(d, line);
     if (pending_ && !graphlib) apply(*pending_, pendingLine_);
     pending_.reset();
   }
@@ -163,7 +171,8 @@ void Reader::apply(const DataLine& d, int line) {
 void Reader::wrongLine(const DataLine& d, int line, int expected) const {
   const std::string where = " (" + std::string(layoutName(*layout_)) + ")";
   if (expected == 0 || d.directive != Directive::Word)
-    throw SpriteTextError(line, "ligne " + std::string(directiveName(d.directive)) + " inattendue" + where);
+    throw SpriteTextError(
+        line, "ligne " + std::string(directiveName(d.directive)) + " inattendue" + where);
   throw SpriteTextError(line, std::to_string(d.count) + " valeur(s) dans une ligne dc.w, " +
                                   std::to_string(expected) + " attendues" + where);
 }
@@ -182,19 +191,23 @@ void Reader::genlib(const DataLine& d, int line) {
     throw SpriteTextError(line, "ligne dc.b autre que la ligne de taille « 32,2 » (32×32 Genlib)");
   }
   if (d.directive != Directive::Word || d.count != 4) wrongLine(d, line, 4);
-  push({32, 0xFFFFFFFFu, (d.values[0] << 16) | d.values[2], (d.values[1] << 16) | d.values[3]}, line);
+  push({32, 0xFFFFFFFFu, (d.values[0] << 16) | d.values[2], (d.values[1] << 16) | d.values[3]},
+       line);
 }
 
 void Reader::graphlib(const DataLine& d, int line) {
   if (block_ < 0)
-    throw SpriteTextError(line, "ligne hors des blocs « clair: », « foncé: », « mask: » (32×32 Graphlib)");
+    throw SpriteTextError(
+        line, "ligne hors des blocs « clair: », « foncé: », « mask: » (32×32 Graphlib)");
   if (d.directive == Directive::Word) {
     if (d.count == 2 && d.values[0] == 32 && d.values[1] == 4) return;  // size line
-    throw SpriteTextError(line, "ligne dc.w autre que la ligne de taille « 32,4 » (32×32 Graphlib)");
+    throw SpriteTextError(line,
+                          "ligne dc.w autre que la ligne de taille « 32,4 » (32×32 Graphlib)");
   }
   if (d.directive != Directive::Long || d.count != 1) {
     if (d.directive == Directive::Long)
-      throw SpriteTextError(line, std::to_string(d.count) + " valeurs dans une ligne dc.l, 1 attendue");
+      throw SpriteTextError(line,
+                            std::to_string(d.count) + " valeurs dans une ligne dc.l, 1 attendue");
     wrongLine(d, line, 0);
   }
   const auto b = static_cast<std::size_t>(block_);
@@ -208,8 +221,8 @@ void Reader::graphlib(const DataLine& d, int line) {
 void Reader::push(const RowBits& row, int line) {
   const auto edge = static_cast<std::uint64_t>(row.size);
   if ((rows_.size() + 1) * edge > maxPixels_) {
-    throw SpriteTextError(line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels_) +
-                                    " pixels");
+    throw SpriteTextError(
+        line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels_) + " pixels");
   }
   rows_.push_back(row);
   if (*layout_ != TextLayout::Graphlib) {
@@ -220,13 +233,14 @@ void Reader::push(const RowBits& row, int line) {
 
 void Reader::checkBlocks(int lastLine) const {
   for (std::size_t b = 0; b < 3; ++b) {
-    if (titleLine_[b] == 0) throw SpriteTextError(lastLine, "bloc " + titleText(int(b)) + " manquant");
+    if (titleLine_[b] == 0)
+      throw SpriteTextError(lastLine, "bloc " + titleText(int(b)) + " manquant");
   }
   for (std::size_t b = 1; b < 3; ++b) {
     if (blockRows_[b] == blockRows_[0]) continue;
-    throw SpriteTextError(titleLine_[b], "bloc " + titleText(int(b)) + " de " +
-                                             std::to_string(blockRows_[b]) + " lignes, " +
-                                             titleText(0) + " en a " + std::to_string(blockRows_[0]));
+    throw SpriteTextError(
+        titleLine_[b], "bloc " + titleText(int(b)) + " de " + std::to_string(blockRows_[b]) +
+                           " lignes, " + titleText(0) + " en a " + std::to_string(blockRows_[0]));
   }
 }
 
@@ -243,7 +257,8 @@ SpritePlanes Reader::finish(std::string_view text, int lastLine) {
   if (layout == TextLayout::Graphlib) checkBlocks(lastLine);
   const int edge = ky::edge(layoutSize(layout));
   if (blockRows_[0] % static_cast<std::size_t>(edge) != 0) {
-    const std::string what = layout == TextLayout::Graphlib ? "lignes dans le bloc « clair: »" : "lignes de sprite";
+    const std::string what =
+        layout == TextLayout::Graphlib ? "lignes dans le bloc « clair: »" : "lignes de sprite";
     throw SpriteTextError(lastRowLine_[0], std::to_string(blockRows_[0]) + " " + what +
                                                ": pas un multiple de " + std::to_string(edge));
   }
@@ -282,7 +297,8 @@ PixelClass SpritePlanes::pixel(int x, int y) const {
   const RowBits& row = rows_[static_cast<std::size_t>(y)];
   const int shift = row.size - 1 - x;
   if (((row.mask >> shift) & 1u) == 0) return PixelClass::Transparent;
-  return static_cast<PixelClass>(1u | ((row.dark >> shift) & 1u) << 1 | ((row.light >> shift) & 1u) << 2);
+  return static_cast<PixelClass>(1u | ((row.dark >> shift) & 1u) << 1 |
+                                 ((row.light >> shift) & 1u) << 2);
 }
 
 std::int32_t SpritePlanes::point(int x, int y) const {

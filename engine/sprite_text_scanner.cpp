@@ -12,10 +12,18 @@ namespace {
 constexpr std::uint64_t kLimit = 0xFFFFFFFFu;  // no directive is wider
 constexpr std::size_t kShownToken = 40;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-bool endsToken(char c) { return isSpace(c) || c == ';' || c == '\n'; }
-bool endsValue(char c) { return endsToken(c) || c == ','; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+bool endsToken(char c) {
+  return isSpace(c) || c == ';' || c == '\n';
+}
+bool endsValue(char c) {
+  return endsToken(c) || c == ',';
+}
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
 
 const char* skipSpaces(const char* p, const char* end) {
   while (p != end && isSpace(*p)) ++p;
@@ -53,32 +61,41 @@ std::string shown(std::string_view token) {
   return "« " + std::string(token) + " »";
 }
 
-// Gathers bit 0 of each of the eight bytes of v into one byte, byte 0 (the first digit) on top.
-constexpr std::uint64_t packDigits(std::uint64_t v) {
-  return ((v & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
+// The eight binary digits at p as one byte, the first digit on top; false unless all eight are.
+bool eightBinaryDigits(const char* p, std::uint64_t& byte) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  if ((x & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) return false;
+  byte = ((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
+  return true;
 }
 
-// Binary digits from p; eight at a time while they last. Beyond 32 bits only the excess is noted.
+// No directive is wider than 32 bits: past them only the excess is noted.
+void keep32(std::uint64_t& v, bool& wide) {
+  if (v <= kLimit) return;
+  wide = true;
+  v &= kLimit;
+}
+
+// Binary digits from p, eight at a time while they last.
 const char* binaryDigits(const char* p, const char* end, std::uint64_t& v, bool& wide) {
-  while (end - p >= 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    if ((x & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) break;
-    v = (v << 8) | packDigits(x);
-    if (v > kLimit) wide = true, v &= kLimit;
-    p += 8;
+  for (std::uint64_t byte; end - p >= 8 && eightBinaryDigits(p, byte); p += 8) {
+    v = (v << 8) | byte;
+    keep32(v, wide);
   }
   for (; p != end && (*p == '0' || *p == '1'); ++p) {
     v = (v << 1) | static_cast<std::uint64_t>(*p - '0');
-    if (v > kLimit) wide = true, v &= kLimit;
+    keep32(v, wide);
   }
   return p;
 }
 
 int digitValue(char c, int base) {
   int d = 99;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (lower(c) >= 'a' && lower(c) <= 'f') d = lower(c) - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (lower(c) >= 'a' && lower(c) <= 'f')
+    d = lower(c) - 'a' + 10;
   return d < base ? d : -1;
 }
 
@@ -86,10 +103,9 @@ int digitValue(char c, int base) {
 bool exactBinary(const char* p, int width, std::uint32_t& v) {
   std::uint64_t bits = 0;
   for (int i = 0; i < width; i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    if ((x & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) return false;
-    bits = (bits << 8) | packDigits(x);
+    std::uint64_t byte;
+    if (!eightBinaryDigits(p + i, byte)) return false;
+    bits = (bits << 8) | byte;
   }
   v = static_cast<std::uint32_t>(bits);
   return true;
@@ -99,7 +115,7 @@ const char* digits(const char* p, const char* end, int base, std::uint64_t& v, b
   if (base == 2) return binaryDigits(p, end, v, wide);
   for (int d; p != end && (d = digitValue(*p, base)) >= 0; ++p) {
     v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-    if (v > kLimit) wide = true, v &= kLimit;
+    keep32(v, wide);
   }
   return p;
 }
@@ -124,7 +140,9 @@ SpriteTextScanner::SpriteTextScanner(std::string_view text)
   if (text.starts_with("\xEF\xBB\xBF")) p_ += 3;
 }
 
-void SpriteTextScanner::fail(const std::string& reason) const { throw SpriteTextError(line_, reason); }
+void SpriteTextScanner::fail(const std::string& reason) const {
+  throw SpriteTextError(line_, reason);
+}
 
 const char* SpriteTextScanner::lineEnd(const char* p) const {
   // Most lines are read up to their end already.
@@ -150,27 +168,35 @@ const char* SpriteTextScanner::value(const char* p, std::uint32_t max, std::stri
 
 void SpriteTextScanner::badValue(const char* start, std::uint32_t max, std::string_view directive,
                                  bool tooWide) const {
-  const std::string_view token(start, static_cast<std::size_t>(tokenEnd(start, end_, endsValue) - start));
+  const std::string_view token(start,
+                               static_cast<std::size_t>(tokenEnd(start, end_, endsValue) - start));
   if (tooWide) {
     fail("valeur " + shown(token) + " trop grande pour " + std::string(directive) + " (" +
-         std::to_string(max == 0xFF ? 8 : max == 0xFFFF ? 16 : 32) + " bits)");
+         std::to_string(max == 0xFF     ? 8
+                        : max == 0xFFFF ? 16
+                                        : 32) +
+         " bits)");
   }
   if (token.empty()) fail("valeur manquante dans une ligne " + std::string(directive));
   fail("valeur illisible " + shown(token));
 }
 
-const char* SpriteTextScanner::directive(const char* p, std::string_view token, DataLine& out) const {
+const char* SpriteTextScanner::directive(const char* p, std::string_view token,
+                                         DataLine& out) const {
   const auto kind = directiveOf(token);
   if (!kind) fail("directive inconnue " + shown(token));
   out.directive = *kind;
   out.count = 0;
-  const std::uint32_t max = *kind == Directive::Byte ? 0xFF : *kind == Directive::Word ? 0xFFFF : 0xFFFFFFFF;
+  const std::uint32_t max = *kind == Directive::Byte   ? 0xFF
+                            : *kind == Directive::Word ? 0xFFFF
+                                                       : 0xFFFFFFFF;
   const std::string_view name = directiveName(*kind);
   p = skipSpaces(p, end_);
   for (;;) {
     std::uint32_t v = 0;
     p = skipSpaces(value(p, max, name, v), end_);
-    if (out.count < static_cast<int>(out.values.size())) out.values[static_cast<std::size_t>(out.count)] = v;
+    if (out.count < static_cast<int>(out.values.size()))
+      out.values[static_cast<std::size_t>(out.count)] = v;
     ++out.count;
     if (p == end_ || *p != ',') break;
     p = skipSpaces(p + 1, end_);
@@ -186,7 +212,8 @@ const char* SpriteTextScanner::directive(const char* p, std::string_view token, 
 // without the general path's token by token steps; nullptr for any other line, which then takes
 // the general path.
 const char* SpriteTextScanner::kyDataLine(const char* p, DataLine& out) const {
-  if (end_ - p < 7 || std::memcmp(p, " dc.", 4) != 0 || p[5] != '\t' || (p[4] != 'w' && p[4] != 'l'))
+  if (end_ - p < 7 || std::memcmp(p, " dc.", 4) != 0 || p[5] != '\t' ||
+      (p[4] != 'w' && p[4] != 'l'))
     return nullptr;
   const int width = p[4] == 'w' ? 16 : 32;
   out.directive = width == 16 ? Directive::Word : Directive::Long;
@@ -212,7 +239,8 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
     p = skipSpaces(p, end_);
     if (p == end_ || *p == '\n' || *p == ';') return p;
     const bool label = first && labelled;
-    const char* e = tokenEnd(p, end_, [label](char c) { return endsToken(c) || (label && c == ':'); });
+    const char* e =
+        tokenEnd(p, end_, [label](char c) { return endsToken(c) || (label && c == ':'); });
     std::string_view token(p, static_cast<std::size_t>(e - p));
     p = e;
     bool colon = false;
@@ -242,8 +270,10 @@ bool SpriteTextScanner::next(ScannedLine& out) {
   out.label = {};
   out.hasData = false;
   const char* p = kyDataLine(p_, out.data);
-  if (p != nullptr) out.hasData = true;
-  else p = *p_ == '*' ? p_ : fields(p_, out);  // '*' starts a comment line
+  if (p != nullptr)
+    out.hasData = true;
+  else
+    p = *p_ == '*' ? p_ : fields(p_, out);  // '*' starts a comment line
   p = lineEnd(p);
   p_ = p == end_ ? p : p + 1;
   return true;

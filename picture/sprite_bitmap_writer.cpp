@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::size_t kFileHeader = 14;
 constexpr std::size_t kInfoHeader = 40;
-constexpr std::size_t kPaletteBytes = sizeof kSpriteBitmapPalette / sizeof kSpriteBitmapPalette[0] * 4;
+constexpr std::size_t kPaletteBytes =
+    sizeof kSpriteBitmapPalette / sizeof kSpriteBitmapPalette[0] * 4;
 constexpr std::size_t kPixelOffset = kFileHeader + kInfoHeader + kPaletteBytes;
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots an inch
 constexpr std::size_t kChunk = 1 << 16;
@@ -35,7 +36,8 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 // dark 2, both 3) where the mask is set, entry 4 where it is not.
 std::uint64_t entries(std::uint32_t mask, std::uint32_t dark, std::uint32_t light, int shift) {
   const std::uint64_t m = kSpread[(mask >> shift) & 0xFF];
-  const std::uint64_t shade = kSpread[(light >> shift) & 0xFF] | kSpread[(dark >> shift) & 0xFF] << 1;
+  const std::uint64_t shade = kSpread[(light >> shift) & 0xFF] | kSpread[(dark >> shift) & 0xFF]
+                                                                     << 1;
   return (shade & m * 3) | (m ^ kOnes) << 2;
 }
 

@@ -19,8 +19,8 @@ using test::RowSource;
 // A sheet of `count` sprites of random pixels: the four shades, and transparent colours among
 // which a near-gray.
 RowSource randomSheet(int edge, int count, unsigned seed) {
-  static constexpr std::int32_t kColours[] = {kBlack, kWhite, kLightGray, kDarkGray, test::kGreen,
-                                              test::kGray191};
+  static constexpr std::int32_t kColours[] = {kBlack,    kWhite,       kLightGray,
+                                              kDarkGray, test::kGreen, test::kGray191};
   RowSource sheet(edge, edge * count);
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> pick(0, 5);
@@ -72,8 +72,10 @@ std::vector<ConvertSettings> headerVariants(const LayoutCase& c) {
 LayoutOptions optionsFor(const LayoutCase& c) {
   LayoutOptions o;
   o.size = c.size;
-  if (c.size == SpriteSize::Large) o.format = c.format;
-  else o.masked = c.masked;
+  if (c.size == SpriteSize::Large)
+    o.format = c.format;
+  else
+    o.masked = c.masked;
   return o;
 }
 
@@ -103,7 +105,8 @@ TEST_P(RoundTrip, KysOwnTextGivesBackItsTextAndPixels) {
         for (int x = 0; x < edge; ++x) {
           PixelClass expected = classifyPixel(sheet.point(x, y));
           // Without a mask, transparent comes back white.
-          if (!layoutHasMask(c.layout) && expected == PixelClass::Transparent) expected = PixelClass::White;
+          if (!layoutHasMask(c.layout) && expected == PixelClass::Transparent)
+            expected = PixelClass::White;
           ASSERT_EQ(planes.pixel(x, y), expected) << x << "," << y;
         }
       }
@@ -140,10 +143,18 @@ std::string binary(std::uint32_t v, int width) {
   return digits;
 }
 
-std::uint32_t dark16(int y) { return static_cast<std::uint32_t>(y) * 0x0111u; }
-std::uint32_t light16(int y) { return 0x8000u >> y; }
-std::uint32_t mask16(int y) { return y % 3 == 0 ? 0xFFFFu : 0xFF0Fu; }
-std::uint32_t word32(int y, std::uint32_t salt) { return (0x9E3779B9u * static_cast<std::uint32_t>(y + 1)) ^ salt; }
+std::uint32_t dark16(int y) {
+  return static_cast<std::uint32_t>(y) * 0x0111u;
+}
+std::uint32_t light16(int y) {
+  return 0x8000u >> y;
+}
+std::uint32_t mask16(int y) {
+  return y % 3 == 0 ? 0xFFFFu : 0xFF0Fu;
+}
+std::uint32_t word32(int y, std::uint32_t salt) {
+  return (0x9E3779B9u * static_cast<std::uint32_t>(y + 1)) ^ salt;
+}
 
 std::string text(const HandCase& c, int rows) {
   std::string t = c.head;
@@ -163,19 +174,28 @@ const HandCase kHandCases[] = {
        return "    DC.W " + hex(mask16(y)) + ", " + std::to_string(dark16(y)) + " ,  " +
               binary(light16(y), 16) + "\n";
      },
-     "ship\n", [](int y) { return RowBits{16, mask16(y), dark16(y), light16(y)}; }},
+     "ship\n",
+     [](int y) {
+       return RowBits{16, mask16(y), dark16(y), light16(y)};
+     }},
     {"CrLfTabsCommentsAndEmptyLines", TextLayout::Sprite16Unmasked,
      [](int y) {
        return (y == 4 ? std::string("\r\n* a comment line\r\n") : std::string()) + "\tdc.w\t" +
               lowerHex(dark16(y)) + "," + std::to_string(light16(y)) + "\t; row\r\n";
      },
-     "ship:   ; vaisseau\r\n", [](int y) { return RowBits{16, 0xFFFF, dark16(y), light16(y)}; }},
+     "ship:   ; vaisseau\r\n",
+     [](int y) {
+       return RowBits{16, 0xFFFF, dark16(y), light16(y)};
+     }},
     {"DirectiveWithoutIndentAndLabelOnTheLine", TextLayout::Sprite16Masked,
      [](int y) {
        return (y == 0 ? std::string("sprite1: ") : std::string()) + "dc.W %1111111111111111,%0," +
               std::to_string(light16(y)) + "\n";
      },
-     "", [](int y) { return RowBits{16, 0xFFFF, 0, light16(y)}; }},
+     "",
+     [](int y) {
+       return RowBits{16, 0xFFFF, 0, light16(y)};
+     }},
     {"GenlibUpperCaseWithSizeLine", TextLayout::Genlib,
      [](int y) {
        const std::uint32_t d = word32(y, 1), l = word32(y, 2);
@@ -183,7 +203,9 @@ const HandCase kHandCases[] = {
               std::to_string(l & 0xFFFF) + "\n";
      },
      "Hero\n DC.B 32,2\n",
-     [](int y) { return RowBits{32, 0xFFFFFFFF, word32(y, 1), word32(y, 2)}; }},
+     [](int y) {
+       return RowBits{32, 0xFFFFFFFF, word32(y, 1), word32(y, 2)};
+     }},
 };
 
 class HandWritten : public ::testing::TestWithParam<HandCase> {};
@@ -237,7 +259,8 @@ TEST(HandWrittenTitleName, SizeLineOrFirstRowTheNextLineTells) {
   EXPECT_EQ(small.rows()[0].light, 4u);
 
   const std::string block = rows(" dc.l 1\n", 32);
-  const SpritePlanes large = readSpriteText(sizeLine + block + "foncé:\n" + block + "mask:\n" + block, {});
+  const SpritePlanes large =
+      readSpriteText(sizeLine + block + "foncé:\n" + block + "mask:\n" + block, {});
   EXPECT_EQ(large.layout(), TextLayout::Graphlib);
   EXPECT_EQ(large.count(), 1);
 }
@@ -252,8 +275,12 @@ struct ErrorCase {
 
 const std::string kMaskedRow = " dc.w\t%1,%0,%0\r\n";
 const std::string kLongRow = " dc.l\t%1\n";
-LayoutOptions size(SpriteSize s) { return {s, std::nullopt, std::nullopt}; }
-LayoutOptions maskedOnly() { return {std::nullopt, std::nullopt, true}; }
+LayoutOptions size(SpriteSize s) {
+  return {s, std::nullopt, std::nullopt};
+}
+LayoutOptions maskedOnly() {
+  return {std::nullopt, std::nullopt, true};
+}
 
 const ErrorCase kErrors[] = {
     {"Illegible", kMaskedRow + " dc.w\t%10x1,%0,%0\n", {}, 2, "valeur illisible « %10x1 »"},
@@ -262,24 +289,44 @@ const ErrorCase kErrors[] = {
     {"MissingValue", " dc.w\t%1,,%0\n", {}, 1, "valeur manquante dans une ligne dc.w"},
     {"NoValues", " dc.w\n", {}, 1, "valeur manquante dans une ligne dc.w"},
     {"TooWideWord", " dc.w $10000,0\n", {}, 1, "valeur « $10000 » trop grande pour dc.w (16 bits)"},
-    {"TooWideLong", "clair:\n dc.l %1" + std::string(32, '0') + "\n", {}, 2,
+    {"TooWideLong",
+     "clair:\n dc.l %1" + std::string(32, '0') + "\n",
+     {},
+     2,
      "trop grande pour dc.l (32 bits)"},
     {"TooWideHugeDecimal", " dc.w 99999999999999999999999,0\n", {}, 1, "trop grande pour dc.w"},
     {"TooWideByte", " dc.b 256,2\n", {}, 1, "valeur « 256 » trop grande pour dc.b (8 bits)"},
     {"UnknownDirective", kMaskedRow + "\teven\n", {}, 2, "directive inconnue « even »"},
     {"TextAfterValues", " dc.w 1,2 x\n", {}, 1, "texte inattendu « x » après les valeurs"},
-    {"RowsNotWholeSprites", rows(kMaskedRow, 17), {}, 17, "17 lignes de sprite: pas un multiple de 16"},
+    {"RowsNotWholeSprites",
+     rows(kMaskedRow, 17),
+     {},
+     17,
+     "17 lignes de sprite: pas un multiple de 16"},
     {"GraphlibBlocksDiffer",
-     "clair:\n" + rows(kLongRow, 32) + "foncé:\n" + rows(kLongRow, 31) + "mask:\n" + rows(kLongRow, 32),
-     {}, 34, "bloc « foncé: » de 31 lignes, « clair: » en a 32"},
-    {"GraphlibBlockMissing", "clair:\n" + rows(kLongRow, 32) + "mask:\n" + rows(kLongRow, 32), {}, 66,
+     "clair:\n" + rows(kLongRow, 32) + "foncé:\n" + rows(kLongRow, 31) + "mask:\n" +
+         rows(kLongRow, 32),
+     {},
+     34,
+     "bloc « foncé: » de 31 lignes, « clair: » en a 32"},
+    {"GraphlibBlockMissing",
+     "clair:\n" + rows(kLongRow, 32) + "mask:\n" + rows(kLongRow, 32),
+     {},
+     66,
      "bloc « foncé: » manquant"},
-    {"GraphlibBlockRepeated", "clair:\n" + rows(kLongRow, 32) + "clair:\n", {}, 34,
+    {"GraphlibBlockRepeated",
+     "clair:\n" + rows(kLongRow, 32) + "clair:\n",
+     {},
+     34,
      "bloc « clair: » répété"},
     {"GraphlibRowsOutsideBlocks", kLongRow, {}, 1, "ligne hors des blocs"},
-    {"GraphlibWrongSizeLine", "clair:\n dc.w 32,2\n", size(SpriteSize::Large), 2, "ligne de taille « 32,4 »"},
+    {"GraphlibWrongSizeLine", "clair:\n dc.w 32,2\n", size(SpriteSize::Large), 2,
+     "ligne de taille « 32,4 »"},
     {"GenlibWrongSizeLine", " dc.b 16,2\n", {}, 1, "ligne de taille « 32,2 »"},
-    {"LayoutChangesHalfway", rows(kMaskedRow, 2) + " dc.w 1,2\n", {}, 3,
+    {"LayoutChangesHalfway",
+     rows(kMaskedRow, 2) + " dc.w 1,2\n",
+     {},
+     3,
      "2 valeur(s) dans une ligne dc.w, 3 attendues (16×16 masqué)"},
     {"LongRowInSmallLayout", kMaskedRow + kLongRow, {}, 2, "ligne dc.l inattendue (16×16 masqué)"},
     {"NoLayoutHasThatManyValues", " dc.w 1,2,3,4,5\n", {}, 1, "5 valeur(s) dans une ligne dc.w"},
