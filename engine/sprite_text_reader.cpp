@@ -125,7 +125,7 @@ TextLayout Reader::detect(const DataLine& d, int line) const {
         line, std::to_string(d.count) + " valeur(s) dans une ligne dc.w (2, 3 ou 4 attendues)");
   }
   if ((allowed_ & bit(found)) == 0) {
-    throw SpriteTextError(line, "ligne de " + std::string(layoutName(found)) + ", mais " +
+    throw SpriteTextError(line, "ligne au format " + std::string(layoutName(found)) + ", mais " +
                                     describe(allowed_) + " demandé");
   }
   return found;

@@ -148,17 +148,18 @@ TEST_P(RunReverseRefusal, OneLineNamingFileAndLineNothingWritten) {
   EXPECT_EQ(out(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RunReverseRefusal,
-                         ::testing::Values(Refusal{"Illegible",
-                                                   "ship:\n dc.w 1,2,3\n dc.w 1,2,%3\n",
-                                                   {},
-                                                   "3: valeur illisible « %3 »"},
-                                           Refusal{"ContradictsOptions",
-                                                   " dc.w 1,2,3\n",
-                                                   {SpriteSize::Large, std::nullopt, std::nullopt},
-                                                   "1: ligne de 16×16 masqué, mais 32×32 demandé"},
-                                           Refusal{"Empty", "", {}, "1: texte vide"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RunReverseRefusal,
+    ::testing::Values(Refusal{"Illegible",
+                              "ship:\n dc.w 1,2,3\n dc.w 1,2,%3\n",
+                              {},
+                              "3: valeur illisible « %3 »"},
+                      Refusal{"ContradictsOptions",
+                              " dc.w 1,2,3\n",
+                              {SpriteSize::Large, std::nullopt, std::nullopt},
+                              "1: ligne au format 16×16 masqué, mais 32×32 demandé"},
+                      Refusal{"Empty", "", {}, "1: texte vide"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RunReverse, MissingTextNamesTheFile) {
   ReverseOptions options;
