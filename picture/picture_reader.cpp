@@ -16,7 +16,14 @@ template <typename Read>
 Picture readAndDecode(const Read& read, OtherFormatReader readOther) {
   try {
     const InputBytes input = read();
-    return decodePicture(input.bytes(), readOther);
+    try {
+      Picture picture = decodePicture(input.bytes(), readOther);
+      input.checkUnchanged();
+      return picture;
+    } catch (const PictureError&) {
+      input.checkUnchanged();  // a cut file's refusal names the cut, not what the cut broke
+      throw;
+    }
   } catch (const IoError& e) {
     throw PictureError(e.what());
   } catch (const std::bad_alloc&) {
@@ -31,8 +38,9 @@ Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader rea
   return readOther(bytes);
 }
 
-Picture readPictureFile(const std::string& path, OtherFormatReader readOther) {
-  return readAndDecode([&] { return InputBytes::readFile(path); }, readOther);
+Picture readPictureFile(const std::string& path, OtherFormatReader readOther, FileKinds kinds) {
+  return readAndDecode(
+      [&] { return InputBytes::readFile(path, InputBytes::kMaxStreamBytes, kinds); }, readOther);
 }
 
 Picture readPictureDescriptor(int fd, OtherFormatReader readOther) {

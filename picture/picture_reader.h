@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "input_bytes.h"
 #include "picture.h"
 
 namespace ky {
@@ -16,10 +17,11 @@ using OtherFormatReader = Picture (*)(std::span<const std::uint8_t> bytes);
 // anything else through readOther. Throws PictureError naming the reason.
 Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther);
 
-// Reads the file (mapped) or the descriptor (a stream, up to InputBytes::kMaxStreamBytes) and
+// Reads the file (mapped) or the descriptor (a stream), up to InputBytes::kMaxStreamBytes, and
 // decodes it. Every failure, I/O and lack of memory included, is a PictureError whose what() is
-// one French line without the file name.
-Picture readPictureFile(const std::string& path, OtherFormatReader readOther);
+// one French line without the file name; so is a file that changed while it was read.
+Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
+                        FileKinds kinds = FileKinds::Any);
 Picture readPictureDescriptor(int fd, OtherFormatReader readOther);
 
 }  // namespace ky
