@@ -12,6 +12,7 @@
 #include "picture_error.h"
 #include "picture_reader.h"
 #include "sprite_sheet.h"
+#include "strict_error.h"
 
 namespace ky {
 namespace {
@@ -63,8 +64,11 @@ int runConvert(const ConvertOptions& options) {
   const int count = countSprites(picture, size);
   const ValidationReport report = validateSheet(picture, size, count);
   if (report.warning) {
+    if (options.strict) {
+      complain(subject, strictErrorText(report.text));
+      return kExitBadInput;
+    }
     reportWarnings(subject, report.text);
-    if (options.strict) return kExitBadInput;
   }
 
   // The text is streamed out as it is made: holding all of it would cost as much as making it.

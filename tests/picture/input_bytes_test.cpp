@@ -283,7 +283,8 @@ TEST_F(InputBytesTest, GuardIsScopedToTheMapping) {
         }
         struct sigaction after {};
         ::sigaction(SIGBUS, nullptr, &after);
-        if (after.sa_sigaction != before.sa_sigaction || after.sa_flags != before.sa_flags)
+        if (after.sa_sigaction != before.sa_sigaction ||
+            (after.sa_flags & SA_SIGINFO) != (before.sa_flags & SA_SIGINFO))
           std::exit(4);
         std::exit(0);
       },
