@@ -19,29 +19,30 @@ struct Decoded {
   std::size_t length = 0;
 };
 
+// The lead bytes of multi-byte sequences: their marker bits, length and least code point.
+struct Lead {
+  std::uint8_t mask;
+  std::uint8_t marker;
+  std::size_t length;
+  std::uint32_t least;
+};
+constexpr Lead kLeads[] = {{0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+
 Decoded decodeAt(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  std::uint32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, code = lead & 0x1Fu, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code = lead & 0x0Fu, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code = lead & 0x07u, least = 0x10000;
-  } else {
-    return {};
+  if (byte(0) < 0x80) return {byte(0), 1};
+  for (const Lead& lead : kLeads) {
+    if ((byte(0) & lead.mask) != lead.marker) continue;
+    if (text.size() - at < lead.length) return {};
+    std::uint32_t code = byte(0) & static_cast<std::uint8_t>(~lead.mask);
+    for (std::size_t i = 1; i < lead.length; ++i) {
+      if ((byte(i) & 0xC0) != 0x80) return {};
+      code = code << 6 | (byte(i) & 0x3Fu);
+    }
+    if (code < lead.least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+    return {code, lead.length};
   }
-  if (text.size() - at < length) return {};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {};
-    code = code << 6 | (byte(i) & 0x3Fu);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-  return {code, length};
+  return {};
 }
 
 bool isControl(std::uint32_t code) {
