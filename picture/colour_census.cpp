@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 #include "colour_kind.h"
@@ -32,23 +33,99 @@ int readWidth(const Picture& picture, SpriteSize size) {
   return std::min(picture.width(), edge(size));
 }
 
-Histogram histogram(const Picture& picture, int width) {
-  Histogram h;
+// The pixels a conversion reads as spans of consecutive entries: the whole picture at once when it
+// is no wider than a sprite (sheets are), else the first `width` entries of each row.
+// span(entries, n, offset of the first from the top-left pixel) returns whether to go on.
+template <typename Span>
+void forEachSpan(const Picture& picture, int width, Span span) {
+  const auto w = static_cast<std::size_t>(picture.width());
+  if (width == picture.width()) {
+    span(picture.row(0), w * static_cast<std::size_t>(picture.height()), std::size_t{0});
+    return;
+  }
   for (int y = 0; y < picture.height(); ++y) {
-    const std::uint8_t* row = picture.row(y);
+    if (!span(picture.row(y), static_cast<std::size_t>(width), static_cast<std::size_t>(y) * w))
+      return;
+  }
+}
+
+// Counting into one table makes each pixel wait for the count its neighbour (likely the same
+// entry) has just stored; four tables keep the stores apart.
+struct EntryCounts {
+  std::array<std::array<std::uint32_t, Picture::kPaletteSize>, 4> counts{};  // < 2^32 pixels
+  void add(const std::uint8_t* entries, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      for (std::size_t k = 0; k < 4; ++k) ++counts[k][entries[i + k]];
+    }
+    for (; i < n; ++i) ++counts[0][entries[i]];
+  }
+  std::int64_t total(std::size_t entry) const {
+    return std::int64_t{counts[0][entry]} + counts[1][entry] + counts[2][entry] + counts[3][entry];
+  }
+};
+
+// Each counted entry's first pixel. Sheets show most of their colours early: one pass finds those
+// and stops; the few rare ones left are then looked for one by one, which memchr does quickly.
+void findFirstPixels(const Picture& picture, int width, Histogram& h) {
+  constexpr int kOneByOne = 4;
+  std::array<bool, Picture::kPaletteSize> wanted{};
+  int left = 0;
+  for (std::size_t entry = 0; entry < wanted.size(); ++entry) {
+    wanted[entry] = h.entries[entry].pixels > 0;
+    left += wanted[entry] ? 1 : 0;
+  }
+  const auto w = static_cast<std::size_t>(picture.width());
+  const auto place = [&](std::uint8_t entry, std::size_t at) {
+    wanted[entry] = false;
+    --left;
+    h.entries[entry].x = static_cast<int>(at % w);
+    h.entries[entry].y = static_cast<int>(at / w);
+  };
+  forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t offset) {
+    for (std::size_t i = 0; i < n && left > kOneByOne; ++i) {
+      if (wanted[entries[i]]) place(entries[i], offset + i);
+    }
+    return left > kOneByOne;
+  });
+  for (std::size_t entry = 0; entry < wanted.size(); ++entry) {
+    if (!wanted[entry]) continue;
+    forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t offset) {
+      const void* hit = std::memchr(entries, static_cast<int>(entry), n);
+      if (hit != nullptr)
+        place(static_cast<std::uint8_t>(entry),
+              offset + static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - entries));
+      return hit == nullptr;
+    });
+  }
+}
+
+// Once the palette overflowed, the last entry's pixels by their exact colour.
+void countFolded(const Picture& picture, int width, Histogram& h) {
+  for (int y = 0; y < picture.height(); ++y) {
+    const std::uint8_t* entries = picture.row(y);
     const std::uint32_t* exact = picture.argbRow(y);
     for (int x = 0; x < width; ++x) {
-      if (exact != nullptr && row[x] == kFolded) {
-        h.folded[exact[x]].add(x, y);
-      } else {
-        h.entries[row[x]].add(x, y);
-      }
+      if (entries[x] == kFolded) h.folded[exact[x]].add(x, y);
     }
   }
+}
+
+Histogram histogram(const Picture& picture, int width) {
+  Histogram h;
+  EntryCounts counts;
+  forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t) {
+    counts.add(entries, n);
+    return true;
+  });
+  for (std::size_t entry = 0; entry < h.entries.size(); ++entry)
+    h.entries[entry].pixels = counts.total(entry);
+  findFirstPixels(picture, width, h);
+  if (picture.hasExactColours()) countFolded(picture, width, h);
   return h;
 }
 
-bool isShadeEntry(int entry) { return entry < 8 && (entry & 1) != 0; }
+constexpr bool isShadeEntry(int entry) { return entry < 8 && (entry & 1) != 0; }
 
 template <typename Keep>
 ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize size, Keep keep) {
@@ -83,13 +160,30 @@ bool paletteMayWarn(const Picture& picture) {
   return false;
 }
 
-bool anyShade(const Picture& picture, int width) {
-  for (int y = 0; y < picture.height(); ++y) {
-    const std::uint8_t* row = picture.row(y);
-    if (std::any_of(row, row + width, [](std::uint8_t entry) { return isShadeEntry(entry); }))
-      return true;
+// Whether any entry in [entries, entries + n) is a shade's, eight at a time. The shades' entries
+// 1, 3, 5, 7 are the bytes that masked with 0xF9 leave 0x01.
+bool holdsShade(const std::uint8_t* entries, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, entries + i, 8);
+    const std::uint64_t x = (v & (kOnes * 0xF9)) ^ kOnes;  // a zero byte where a shade is
+    if (((x - kOnes) & ~x & (kOnes * 0x80)) != 0) return true;
+  }
+  for (; i < n; ++i) {
+    if ((entries[i] & 0xF9u) == 1u) return true;
   }
   return false;
+}
+
+bool anyShade(const Picture& picture, int width) {
+  bool found = false;
+  forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t) {
+    found = holdsShade(entries, n);
+    return !found;
+  });
+  return found;
 }
 
 }  // namespace

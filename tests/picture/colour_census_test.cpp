@@ -89,6 +89,27 @@ TEST(ColourCensus, WarningCensusIsTheWholeOneFiltered) {
   EXPECT_FALSE(warningCensus(pictures[3], SpriteSize::Small).anyVisible);
 }
 
+// Every entry but the shades' reads as nothing visible, wherever the one shade pixel lies.
+TEST(ColourCensus, AnyVisibleFindsTheOneShadePixel) {
+  std::vector<std::uint32_t> others;  // 250 colours far from the shades: entries 2 to 254
+  for (std::uint32_t i = 0; i < 250; ++i) others.push_back(0xFFFF0000u | (i << 8));
+  const int width = 16;
+  const int height = 32;
+  const auto background = [&](int i) { return others[static_cast<std::size_t>(i) % others.size()]; };
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(width * height));
+  for (int i = 0; i < width * height; ++i) argb[static_cast<std::size_t>(i)] = background(i);
+  EXPECT_FALSE(warningCensus(test::fromColours(width, height, argb), SpriteSize::Small).anyVisible);
+  for (const std::uint32_t shade :
+       {test::kArgbWhite, test::kArgbLightGray, test::kArgbDarkGray, test::kArgbBlack}) {
+    for (const int at : {0, 7, 8, 13, 260, width * height - 1}) {
+      std::vector<std::uint32_t> one = argb;
+      one[static_cast<std::size_t>(at)] = shade;
+      EXPECT_TRUE(warningCensus(test::fromColours(width, height, one), SpriteSize::Small).anyVisible)
+          << std::hex << shade << std::dec << " at " << at;
+    }
+  }
+}
+
 // What the bitmap decoder hands the census: a shade's colour with its alpha, alpha 0 as none.
 TEST(ColourCensus, TranslucentShadesKeepTheirColourThroughTheDecoder) {
   test::TestImage image;
