@@ -211,4 +211,9 @@ std::string censusTable(const ColourCensus& census) {
   return out;
 }
 
+std::string withWarnings(std::string report, const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) report.append(i == 0 ? "\r\n\r\n" : "\r\n").append(lines[i]);
+  return report;
+}
+
 }  // namespace ky

@@ -23,6 +23,10 @@ std::vector<std::string> nameWarnings(const SpriteNameCheck& check, int count);
 // class, the shade it is near, first pixel), each line ending in LF.
 std::string censusTable(const ColourCensus& census);
 
+// The window's report: the sheet report as it is, then, after an empty line, the warnings, lines
+// ending in CR LF as in the output box, the last one without.
+std::string withWarnings(std::string report, const std::vector<std::string>& lines);
+
 inline constexpr std::size_t kWarningLines = 10;
 
 }  // namespace ky

@@ -111,6 +111,11 @@ TEST(DiagnosticText, TenNameLinesOfAKindThenTheRest) {
   EXPECT_EQ(lines[21], "Attention: et 1 autre étiquette faite deux fois.");
 }
 
+TEST(DiagnosticText, WarningsFollowTheReportAfterAnEmptyLine) {
+  EXPECT_EQ(withWarnings("Image valide.", {}), "Image valide.");
+  EXPECT_EQ(withWarnings("Image valide.", {"A", "B"}), "Image valide.\r\n\r\nA\r\nB");
+}
+
 TEST(DiagnosticText, CensusTable) {
   const ColourCensus census = visible({
       {0xFFFF00FF, 1000000, 0, 0, 1},
