@@ -149,15 +149,44 @@ ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize siz
   return census;
 }
 
-bool paletteMayWarn(const Picture& picture) {
-  // Folded colours are known only pixel by pixel.
-  if (picture.hasExactColours()) return true;
+// The palette entries whose colour is worth a warning (the last one, once folded, counts apart).
+std::vector<std::size_t> warnableEntries(const Picture& picture) {
+  std::vector<std::size_t> entries;
   for (int n = 0; n + 5 < picture.paletteCount(); ++n) {
-    const std::uint32_t argb =
-        picture.argbPalette()[static_cast<std::size_t>(Picture::otherEntry(n))];
-    if (worthWarning(judgeColour(argb).kind)) return true;
+    const auto entry = static_cast<std::size_t>(Picture::otherEntry(n));
+    if (worthWarning(judgeColour(picture.argbPalette()[entry]).kind)) entries.push_back(entry);
   }
-  return false;
+  return entries;
+}
+
+// How many of the pixels read have this entry, eight at a time: each byte of a word of counters
+// adds one per match, and is summed before it can pass 255.
+std::int64_t countEntry(const Picture& picture, int width, std::size_t entry) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  constexpr std::size_t kBeforeFull = 255 * 8;
+  const auto byteSum = [](std::uint64_t v) {  // up to 8 × 255: summed in 16-bit lanes
+    constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    const std::uint64_t pairs = (v & kEvenBytes) + ((v >> 8) & kEvenBytes);
+    return static_cast<std::int64_t>((pairs * 0x0001000100010001ull) >> 48);
+  };
+  std::int64_t count = 0;
+  forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t) {
+    std::size_t i = 0;
+    while (i + 8 <= n) {
+      std::uint64_t counters = 0;
+      for (const std::size_t end = std::min(n - n % 8, i + kBeforeFull); i < end; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, entries + i, 8);
+        const std::uint64_t x = v ^ (kOnes * entry);  // a zero byte for each pixel of the entry
+        counters += (~(((x & kLow7) + kLow7) | x | kLow7)) >> 7;
+      }
+      count += byteSum(counters);
+    }
+    for (; i < n; ++i) count += entries[i] == entry ? 1 : 0;
+    return true;
+  });
+  return count;
 }
 
 // Whether any entry in [entries, entries + n) is a shade's, eight at a time. The shades' entries
@@ -194,10 +223,20 @@ ColourCensus takeCensus(const Picture& picture, SpriteSize size) {
 }
 
 ColourCensus warningCensus(const Picture& picture, SpriteSize size) {
+  // A few such colours (the usual case, none at all) are counted one by one; more, or colours
+  // folded past the palette, in one pass over everything.
+  constexpr std::size_t kOneByOne = 8;
   const int width = readWidth(picture, size);
-  if (!paletteMayWarn(picture)) return {{}, anyShade(picture, width)};
-  return censusOf(histogram(picture, width), picture, size,
-                  [](std::uint32_t argb) { return worthWarning(judgeColour(argb).kind); });
+  const auto keep = [](std::uint32_t argb) { return worthWarning(judgeColour(argb).kind); };
+  const std::vector<std::size_t> entries = warnableEntries(picture);
+  if (picture.hasExactColours() || entries.size() > kOneByOne)
+    return censusOf(histogram(picture, width), picture, size, keep);
+  Histogram h;
+  for (const std::size_t entry : entries) h.entries[entry].pixels = countEntry(picture, width, entry);
+  findFirstPixels(picture, width, h);
+  ColourCensus census = censusOf(h, picture, size, keep);
+  census.anyVisible = anyShade(picture, width);
+  return census;
 }
 
 }  // namespace ky

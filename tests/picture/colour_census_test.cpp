@@ -69,8 +69,21 @@ TEST(ColourCensus, WarningCensusIsTheWholeOneFiltered) {
   for (int i = 0; i < 40; ++i) many.push_back(i % 2 == 0 ? 0xFFFFFFF0u : 0x20000000u);
   many.push_back(test::kArgbDarkGray);
   many.resize(32 * 12, 0xFF7F7F7Fu);
+  // Many pixels of a few such colours, in widths that leave pieces of words at the ends.
+  const auto sprinkled = [](int width, int height) {
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width * height), kMagenta);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+      if (i % 3 == 0) argb[i] = kNearLight;
+      if (i % 7 == 1) argb[i] = kHalfLight;
+      if (i % 11 == 2) argb[i] = test::kArgbBlack;
+    }
+    return test::fromColours(width, height, argb);
+  };
   const std::vector<Picture> pictures = {
       test::fromColours(32, 12, many),
+      sprinkled(16, 2048),
+      sprinkled(13, 1500),
+      sprinkled(21, 700),
       test::fromColours(16, 32, canvas(16, 32, kMagenta, {{4, 30, 0xFF8A8A8A}, {4, 4, kHalfLight}})),
       test::fromColours(16, 32, canvas(16, 32, test::kArgbWhite, {})),
       test::fromColours(16, 32, canvas(16, 32, kMagenta, {})),
@@ -86,7 +99,7 @@ TEST(ColourCensus, WarningCensusIsTheWholeOneFiltered) {
     EXPECT_EQ(warned.anyVisible, whole.anyVisible) << i;
   }
   EXPECT_EQ(warningCensus(pictures[0], SpriteSize::Small).colours.size(), 3u);
-  EXPECT_FALSE(warningCensus(pictures[3], SpriteSize::Small).anyVisible);
+  EXPECT_FALSE(warningCensus(pictures.back(), SpriteSize::Small).anyVisible);
 }
 
 // Every entry but the shades' reads as nothing visible, wherever the one shade pixel lies.
