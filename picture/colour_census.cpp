@@ -90,13 +90,15 @@ void findFirstPixels(const Picture& picture, int width, Histogram& h) {
   });
   for (std::size_t entry = 0; entry < wanted.size(); ++entry) {
     if (!wanted[entry]) continue;
-    forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t offset) {
-      const void* hit = std::memchr(entries, static_cast<int>(entry), n);
-      if (hit != nullptr)
-        place(static_cast<std::uint8_t>(entry),
-              offset + static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - entries));
-      return hit == nullptr;
-    });
+    forEachSpan(
+        picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t offset) {
+          const void* hit = std::memchr(entries, static_cast<int>(entry), n);
+          if (hit != nullptr)
+            place(
+                static_cast<std::uint8_t>(entry),
+                offset + static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - entries));
+          return hit == nullptr;
+        });
   }
 }
 
@@ -125,7 +127,9 @@ Histogram histogram(const Picture& picture, int width) {
   return h;
 }
 
-constexpr bool isShadeEntry(int entry) { return entry < 8 && (entry & 1) != 0; }
+constexpr bool isShadeEntry(int entry) {
+  return entry < 8 && (entry & 1) != 0;
+}
 
 template <typename Keep>
 ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize size, Keep keep) {
@@ -138,7 +142,8 @@ ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize siz
   for (int entry = 0; entry < Picture::kPaletteSize; ++entry) {
     const Tally& t = h.entries[static_cast<std::size_t>(entry)];
     if (isShadeEntry(entry) && t.pixels > 0) census.anyVisible = true;
-    if (!(folds && entry == kFolded)) put(picture.argbPalette()[static_cast<std::size_t>(entry)], t);
+    if (!(folds && entry == kFolded))
+      put(picture.argbPalette()[static_cast<std::size_t>(entry)], t);
   }
   for (const auto& [argb, t] : h.folded) put(argb, t);
   std::sort(census.colours.begin(), census.colours.end(),
@@ -232,7 +237,8 @@ ColourCensus warningCensus(const Picture& picture, SpriteSize size) {
   if (picture.hasExactColours() || entries.size() > kOneByOne)
     return censusOf(histogram(picture, width), picture, size, keep);
   Histogram h;
-  for (const std::size_t entry : entries) h.entries[entry].pixels = countEntry(picture, width, entry);
+  for (const std::size_t entry : entries)
+    h.entries[entry].pixels = countEntry(picture, width, entry);
   findFirstPixels(picture, width, h);
   ColourCensus census = censusOf(h, picture, size, keep);
   census.anyVisible = anyShade(picture, width);

@@ -9,7 +9,9 @@ namespace {
 constexpr std::array<PixelClass, 4> kShades = {PixelClass::White, PixelClass::LightGray,
                                                PixelClass::DarkGray, PixelClass::Black};
 
-int channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+int channel(std::uint32_t colour, int shift) {
+  return static_cast<int>((colour >> shift) & 0xFF);
+}
 
 bool within(std::uint32_t a, std::uint32_t b, int distance) {
   for (const int shift : {0, 8, 16}) {

@@ -9,14 +9,18 @@
 namespace ky {
 namespace {
 
-std::string number(std::int64_t n) { return std::to_string(n); }
+std::string number(std::int64_t n) {
+  return std::to_string(n);
+}
 
 // "1 pixel" / "2 pixels": French counts 0 and 1 as singular.
 std::string counted(std::int64_t n, std::string_view one, std::string_view many) {
   return number(n) + " " + std::string(n > 1 ? many : one);
 }
 
-std::string quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
+std::string quoted(std::string_view text) {
+  return "« " + std::string(text) + " »";
+}
 
 std::string rgbText(std::uint32_t rgb) {
   return number((rgb >> 16) & 0xFF) + "," + number((rgb >> 8) & 0xFF) + "," + number(rgb & 0xFF);
@@ -88,8 +92,9 @@ std::string_view characterName(char c) {
 
 std::string badNameLine(const BadSpriteName& bad) {
   const bool many = bad.lastSprite > bad.firstSprite;
-  const std::string sprites = many ? "sprites " + number(bad.firstSprite) + " à " + number(bad.lastSprite)
-                                   : "sprite " + number(bad.firstSprite);
+  const std::string sprites =
+      many ? "sprites " + number(bad.firstSprite) + " à " + number(bad.lastSprite)
+           : "sprite " + number(bad.firstSprite);
   return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") contient " +
          std::string(characterName(bad.character)) +
          (many ? ": ses lignes d'étiquette ne s'assembleront pas."
@@ -188,12 +193,14 @@ std::vector<std::string> nameWarnings(const SpriteNameCheck& check, int count) {
   std::vector<std::string> lines;
   if (check.unusedNames > 0) {
     const bool many = check.unusedNames > 1;
-    lines.push_back("Attention: " +
-                    counted(static_cast<std::int64_t>(check.unusedNames), "nom donné", "noms donnés") +
-                    " par --sprite-name " + (many ? "ne servent pas" : "ne sert pas") +
-                    ": la planche " + (count > 1 ? "n'a que " + number(count) + " sprites." : "n'a qu'un sprite."));
+    lines.push_back(
+        "Attention: " +
+        counted(static_cast<std::int64_t>(check.unusedNames), "nom donné", "noms donnés") +
+        " par --sprite-name " + (many ? "ne servent pas" : "ne sert pas") + ": la planche " +
+        (count > 1 ? "n'a que " + number(count) + " sprites." : "n'a qu'un sprite."));
   }
-  appendCapped(lines, check.badNames, badNameLine, "autre nom de ce genre", "autres noms de ce genre");
+  appendCapped(lines, check.badNames, badNameLine, "autre nom de ce genre",
+               "autres noms de ce genre");
   appendCapped(lines, check.duplicates, duplicateLine, "autre étiquette faite deux fois",
                "autres étiquettes faites plusieurs fois");
   return lines;
@@ -212,7 +219,8 @@ std::string censusTable(const ColourCensus& census) {
 }
 
 std::string withWarnings(std::string report, const std::vector<std::string>& lines) {
-  for (std::size_t i = 0; i < lines.size(); ++i) report.append(i == 0 ? "\r\n\r\n" : "\r\n").append(lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    report.append(i == 0 ? "\r\n\r\n" : "\r\n").append(lines[i]);
   return report;
 }
 

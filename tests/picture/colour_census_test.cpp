@@ -32,19 +32,20 @@ std::vector<std::uint32_t> canvas(int width, int height, std::uint32_t backgroun
 
 TEST(ColourCensus, CountsEachColourWithItsFirstPixelAndSprite) {
   // 16 wide, three sprites of 16: a near miss first met in sprite 2, a translucent shade, black.
-  const Picture picture = test::fromColours(
-      16, 48,
-      canvas(16, 48, kMagenta,
-             {{3, 17, kNearLight}, {9, 40, kNearLight}, {0, 20, kNearLight}, {5, 2, kHalfLight},
-              {1, 1, test::kArgbBlack}, {2, 1, test::kArgbBlack}, {15, 47, 0x00123456}}));
+  const Picture picture = test::fromColours(16, 48,
+                                            canvas(16, 48, kMagenta,
+                                                   {{3, 17, kNearLight},
+                                                    {9, 40, kNearLight},
+                                                    {0, 20, kNearLight},
+                                                    {5, 2, kHalfLight},
+                                                    {1, 1, test::kArgbBlack},
+                                                    {2, 1, test::kArgbBlack},
+                                                    {15, 47, 0x00123456}}));
   const ColourCensus census = takeCensus(picture, SpriteSize::Small);
   EXPECT_TRUE(census.anyVisible);
   const std::vector<ColourCount> expected = {
-      {kMagenta, 16 * 48 - 7, 0, 0, 1},
-      {kNearLight, 3, 3, 17, 2},
-      {test::kArgbBlack, 2, 1, 1, 1},
-      {kHalfLight, 1, 5, 2, 1},
-      {0, 1, 15, 47, 3},
+      {kMagenta, 16 * 48 - 7, 0, 0, 1}, {kNearLight, 3, 3, 17, 2}, {test::kArgbBlack, 2, 1, 1, 1},
+      {kHalfLight, 1, 5, 2, 1},         {0, 1, 15, 47, 3},
   };
   EXPECT_EQ(census.colours, expected);
   // The same picture in 32×32 mode: sprite numbers follow the edge.
@@ -84,7 +85,8 @@ TEST(ColourCensus, WarningCensusIsTheWholeOneFiltered) {
       sprinkled(16, 2048),
       sprinkled(13, 1500),
       sprinkled(21, 700),
-      test::fromColours(16, 32, canvas(16, 32, kMagenta, {{4, 30, 0xFF8A8A8A}, {4, 4, kHalfLight}})),
+      test::fromColours(16, 32,
+                        canvas(16, 32, kMagenta, {{4, 30, 0xFF8A8A8A}, {4, 4, kHalfLight}})),
       test::fromColours(16, 32, canvas(16, 32, test::kArgbWhite, {})),
       test::fromColours(16, 32, canvas(16, 32, kMagenta, {})),
   };
@@ -108,7 +110,9 @@ TEST(ColourCensus, AnyVisibleFindsTheOneShadePixel) {
   for (std::uint32_t i = 0; i < 250; ++i) others.push_back(0xFFFF0000u | (i << 8));
   const int width = 16;
   const int height = 32;
-  const auto background = [&](int i) { return others[static_cast<std::size_t>(i) % others.size()]; };
+  const auto background = [&](int i) {
+    return others[static_cast<std::size_t>(i) % others.size()];
+  };
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(width * height));
   for (int i = 0; i < width * height; ++i) argb[static_cast<std::size_t>(i)] = background(i);
   EXPECT_FALSE(warningCensus(test::fromColours(width, height, argb), SpriteSize::Small).anyVisible);
@@ -117,7 +121,8 @@ TEST(ColourCensus, AnyVisibleFindsTheOneShadePixel) {
     for (const int at : {0, 7, 8, 13, 260, width * height - 1}) {
       std::vector<std::uint32_t> one = argb;
       one[static_cast<std::size_t>(at)] = shade;
-      EXPECT_TRUE(warningCensus(test::fromColours(width, height, one), SpriteSize::Small).anyVisible)
+      EXPECT_TRUE(
+          warningCensus(test::fromColours(width, height, one), SpriteSize::Small).anyVisible)
           << std::hex << shade << std::dec << " at " << at;
     }
   }
@@ -128,8 +133,9 @@ TEST(ColourCensus, TranslucentShadesKeepTheirColourThroughTheDecoder) {
   test::TestImage image;
   image.width = 16;
   image.height = 16;
-  image.argb = canvas(16, 16, 0x00FF00FF,
-                      {{0, 0, kHalfLight}, {1, 0, 0xFE000000}, {2, 0, 0x00C0C0C0}, {3, 0, kNearLight}});
+  image.argb =
+      canvas(16, 16, 0x00FF00FF,
+             {{0, 0, kHalfLight}, {1, 0, 0xFE000000}, {2, 0, 0x00C0C0C0}, {3, 0, kNearLight}});
   test::BmpSpec shape;
   shape.header = test::BmpHeader::V5;
   shape.bitsPerPixel = 32;
@@ -137,8 +143,8 @@ TEST(ColourCensus, TranslucentShadesKeepTheirColourThroughTheDecoder) {
   shape.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   const Picture picture = decodeBmp(test::makeBmp(image, shape));
   EXPECT_EQ(warningCensus(picture, SpriteSize::Small).colours,
-            (std::vector<ColourCount>{{kHalfLight, 1, 0, 0, 1}, {0xFE000000, 1, 1, 0, 1},
-                                      {kNearLight, 1, 3, 0, 1}}));
+            (std::vector<ColourCount>{
+                {kHalfLight, 1, 0, 0, 1}, {0xFE000000, 1, 1, 0, 1}, {kNearLight, 1, 3, 0, 1}}));
 }
 
 }  // namespace

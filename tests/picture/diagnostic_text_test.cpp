@@ -10,27 +10,30 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-ColourCensus visible(std::vector<ColourCount> colours) { return {std::move(colours), true}; }
+ColourCensus visible(std::vector<ColourCount> colours) {
+  return {std::move(colours), true};
+}
 
 TEST(DiagnosticText, OneLinePerColourWorthAWarning) {
   const ColourCensus census = visible({
-      {0xFFFF00FF, 5000, 0, 0, 1},   // far: nothing
-      {0xFFBEBEBE, 812, 3, 17, 2},   // near light gray
-      {0xFFC0C0C0, 300, 1, 0, 1},    // a shade: nothing
-      {0x80C0C0C0, 40, 0, 33, 3},    // translucent light gray
-      {0x00000000, 9, 2, 2, 1},      // no colour: nothing
-      {0xFFFFFFFE, 1, 15, 0, 1},     // near white, once
-      {0xFE000000, 1, 7, 64, 5},     // black at 254, once
+      {0xFFFF00FF, 5000, 0, 0, 1},  // far: nothing
+      {0xFFBEBEBE, 812, 3, 17, 2},  // near light gray
+      {0xFFC0C0C0, 300, 1, 0, 1},   // a shade: nothing
+      {0x80C0C0C0, 40, 0, 33, 3},   // translucent light gray
+      {0x00000000, 9, 2, 2, 1},     // no colour: nothing
+      {0xFFFFFFFE, 1, 15, 0, 1},    // near white, once
+      {0xFE000000, 1, 7, 64, 5},    // black at 254, once
   });
-  EXPECT_EQ(colourWarnings(census),
-            (Lines{"Attention: 812 pixels de couleur 190,190,190, proche du gris clair 192,192,192, "
-                   "sont transparents (premier: x 3, y 17, sprite 2).",
-                   "Attention: 40 pixels gris clair 192,192,192 d'opacité 128 sur 255 sont "
-                   "transparents (premier: x 0, y 33, sprite 3).",
-                   "Attention: 1 pixel de couleur 255,255,254, proche du blanc 255,255,255, est "
-                   "transparent (x 15, y 0, sprite 1).",
-                   "Attention: 1 pixel noir 0,0,0 d'opacité 254 sur 255 est transparent (x 7, y 64, "
-                   "sprite 5)."}));
+  EXPECT_EQ(
+      colourWarnings(census),
+      (Lines{"Attention: 812 pixels de couleur 190,190,190, proche du gris clair 192,192,192, "
+             "sont transparents (premier: x 3, y 17, sprite 2).",
+             "Attention: 40 pixels gris clair 192,192,192 d'opacité 128 sur 255 sont "
+             "transparents (premier: x 0, y 33, sprite 3).",
+             "Attention: 1 pixel de couleur 255,255,254, proche du blanc 255,255,255, est "
+             "transparent (x 15, y 0, sprite 1).",
+             "Attention: 1 pixel noir 0,0,0 d'opacité 254 sur 255 est transparent (x 7, y 64, "
+             "sprite 5)."}));
   EXPECT_EQ(colourWarnings(visible({{0xFF8A8A8A, 2, 0, 0, 1}})),
             Lines{"Attention: 2 pixels de couleur 138,138,138, proche du gris foncé 128,128,128, "
                   "sont transparents (premier: x 0, y 0, sprite 1)."});
@@ -56,7 +59,8 @@ TEST(DiagnosticText, TenColourLinesThenTheRest) {
     ASSERT_EQ(lines.size(), colours > 10 ? 11u : 10u) << colours;
     EXPECT_NE(lines[9].find("192,192,202"), std::string::npos) << lines[9];
     if (colours == 11) {
-      EXPECT_EQ(lines[10], "Attention: 1 autre couleur de ce genre (90 pixels) est aussi transparente.");
+      EXPECT_EQ(lines[10],
+                "Attention: 1 autre couleur de ce genre (90 pixels) est aussi transparente.");
     }
     if (colours == 13) {
       EXPECT_EQ(lines[10],
@@ -68,33 +72,34 @@ TEST(DiagnosticText, TenColourLinesThenTheRest) {
 TEST(DiagnosticText, NameWarnings) {
   SpriteNameCheck check;
   check.unusedNames = 2;
-  check.badNames = {{"a b", ' ', 2, 2}, {"x;y", ';', 1, 1}, {"n,", ',', 3, 3}, {"c:", ':', 4, 4},
-                    {"it's", '\'', 5, 5}, {"\"q\"", '"', 6, 6}, {"my ship", ' ', 3, 9}};
+  check.badNames = {{"a b", ' ', 2, 2},    {"x;y", ';', 1, 1},   {"n,", ',', 3, 3},
+                    {"c:", ':', 4, 4},     {"it's", '\'', 5, 5}, {"\"q\"", '"', 6, 6},
+                    {"my ship", ' ', 3, 9}};
   check.duplicates = {{"hero", {1, 3}}, {"s", {2, 4, 6}}, {"t", {1, 2, 3, 4, 5, 6, 7, 8}}};
-  EXPECT_EQ(nameWarnings(check, 3),
-            (Lines{
-                "Attention: 2 noms donnés par --sprite-name ne servent pas: la planche n'a que 3 "
-                "sprites.",
-                "Attention: le nom « a b » (sprite 2) contient une espace: sa ligne d'étiquette ne "
-                "s'assemblera pas.",
-                "Attention: le nom « x;y » (sprite 1) contient un point-virgule: sa ligne "
-                "d'étiquette ne s'assemblera pas.",
-                "Attention: le nom « n, » (sprite 3) contient une virgule: sa ligne d'étiquette ne "
-                "s'assemblera pas.",
-                "Attention: le nom « c: » (sprite 4) contient un deux-points: sa ligne d'étiquette "
-                "ne s'assemblera pas.",
-                "Attention: le nom « it's » (sprite 5) contient une apostrophe: sa ligne "
-                "d'étiquette ne s'assemblera pas.",
-                "Attention: le nom « \"q\" » (sprite 6) contient un guillemet: sa ligne "
-                "d'étiquette ne s'assemblera pas.",
-                "Attention: le nom « my ship » (sprites 3 à 9) contient une espace: ses lignes "
-                "d'étiquette ne s'assembleront pas.",
-                "Attention: l'étiquette « hero » est faite pour les sprites 1 et 3: l'assembleur "
-                "s'arrêtera sur « Duplicate Symbol ».",
-                "Attention: l'étiquette « s » est faite pour les sprites 2, 4 et 6: l'assembleur "
-                "s'arrêtera sur « Duplicate Symbol ».",
-                "Attention: l'étiquette « t » est faite pour les sprites 1, 2, 3, 4, 5 et 3 "
-                "autres: l'assembleur s'arrêtera sur « Duplicate Symbol »."}));
+  EXPECT_EQ(
+      nameWarnings(check, 3),
+      (Lines{"Attention: 2 noms donnés par --sprite-name ne servent pas: la planche n'a que 3 "
+             "sprites.",
+             "Attention: le nom « a b » (sprite 2) contient une espace: sa ligne d'étiquette ne "
+             "s'assemblera pas.",
+             "Attention: le nom « x;y » (sprite 1) contient un point-virgule: sa ligne "
+             "d'étiquette ne s'assemblera pas.",
+             "Attention: le nom « n, » (sprite 3) contient une virgule: sa ligne d'étiquette ne "
+             "s'assemblera pas.",
+             "Attention: le nom « c: » (sprite 4) contient un deux-points: sa ligne d'étiquette "
+             "ne s'assemblera pas.",
+             "Attention: le nom « it's » (sprite 5) contient une apostrophe: sa ligne "
+             "d'étiquette ne s'assemblera pas.",
+             "Attention: le nom « \"q\" » (sprite 6) contient un guillemet: sa ligne "
+             "d'étiquette ne s'assemblera pas.",
+             "Attention: le nom « my ship » (sprites 3 à 9) contient une espace: ses lignes "
+             "d'étiquette ne s'assembleront pas.",
+             "Attention: l'étiquette « hero » est faite pour les sprites 1 et 3: l'assembleur "
+             "s'arrêtera sur « Duplicate Symbol ».",
+             "Attention: l'étiquette « s » est faite pour les sprites 2, 4 et 6: l'assembleur "
+             "s'arrêtera sur « Duplicate Symbol ».",
+             "Attention: l'étiquette « t » est faite pour les sprites 1, 2, 3, 4, 5 et 3 "
+             "autres: l'assembleur s'arrêtera sur « Duplicate Symbol »."}));
   EXPECT_EQ(nameWarnings({1, {}, {}}, 1),
             Lines{"Attention: 1 nom donné par --sprite-name ne sert pas: la planche n'a qu'un "
                   "sprite."});
