@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
-// conversion. A decode must be repeatable bit for bit and classifyRow must agree with point().
+// conversion and the colour census. A decode must be repeatable bit for bit and classifyRow must agree with point().
 
 #include <algorithm>
 #include <cstddef>
@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "colour_census.h"
+#include "colour_kind.h"
 #include "conversion.h"
+#include "diagnostic_text.h"
 #include "picture_error.h"
 #include "sprite_sheet.h"
 
@@ -33,6 +36,18 @@ void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::T
   // A few sprites are enough to reach every path; the rest only repeats them.
   const std::string text = ky::convertSheet(picture, std::min(count, 3), settings, observer);
   check(!text.empty());
+}
+
+// The warnings' census is the whole census filtered, whichever way it counted.
+void census(const ky::Picture& picture, ky::SpriteSize size) {
+  ky::ColourCensus whole = ky::takeCensus(picture, size);
+  const ky::ColourCensus warned = ky::warningCensus(picture, size);
+  check(warned.anyVisible == whole.anyVisible);
+  std::erase_if(whole.colours, [](const ky::ColourCount& c) {
+    return !ky::worthWarning(ky::judgeColour(c.argb).kind);
+  });
+  check(warned.colours == whole.colours);
+  check(ky::colourWarnings(warned).size() <= ky::kWarningLines + 2);
 }
 
 }  // namespace
@@ -61,5 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   convert(picture, ky::SpriteSize::Small, false, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Large, false, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Large, true, ky::TargetFormat::Genlib);
+  census(picture, ky::SpriteSize::Small);
+  census(picture, ky::SpriteSize::Large);
   return 0;
 }
