@@ -5,8 +5,10 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion.h"
+#include "conversion_warnings.h"
 #include "image_module.h"
 #include "output_file.h"
 #include "picture_error.h"
@@ -62,8 +64,10 @@ int runConvert(const ConvertOptions& options) {
   const SpriteSize size = options.settings.size;
   const int count = countSprites(picture, size);
   const ValidationReport report = validateSheet(picture, size, count);
-  if (report.warning) {
-    reportWarnings(subject, report.text);
+  const std::vector<std::string> warnings = conversionWarnings(picture, options, count);
+  if (report.warning || !warnings.empty()) {
+    if (report.warning) reportWarnings(subject, report.text);
+    for (const std::string& line : warnings) complain(subject, line);
     if (options.strict) return kExitBadInput;
   }
 
