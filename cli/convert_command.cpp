@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "colour_census.h"
 #include "conversion.h"
 #include "conversion_warnings.h"
+#include "diagnostic_text.h"
 #include "image_module.h"
 #include "output_file.h"
 #include "picture_error.h"
@@ -43,6 +45,17 @@ void reportWarnings(std::string_view subject, std::string_view report) {
   }
 }
 
+// --colours: the census as a table instead of the text.
+int printColours(const Picture& picture, SpriteSize size) {
+  try {
+    writeAll(STDOUT_FILENO, censusTable(takeCensus(picture, size)));
+  } catch (const IoError& e) {
+    complain("sortie standard", e.what());
+    return kExitBadInput;
+  }
+  return kExitOk;
+}
+
 Picture readPicture(const ConvertOptions& options) {
   if (options.picture == "-") return readPictureDescriptor(STDIN_FILENO, readWithImageModule);
   return readPictureFile(options.picture, readWithImageModule);
@@ -62,6 +75,7 @@ int runConvert(const ConvertOptions& options) {
   }
 
   const SpriteSize size = options.settings.size;
+  if (options.colours) return printColours(picture, size);
   const int count = countSprites(picture, size);
   const ValidationReport report = validateSheet(picture, size, count);
   const std::vector<std::string> warnings = conversionWarnings(picture, options, count);

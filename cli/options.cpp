@@ -23,6 +23,7 @@ enum class Option {
   SpriteName,
   Comment,
   Output,
+  Colours,
   Strict,
   Help,
   Version
@@ -48,6 +49,7 @@ constexpr std::array kOptions{
     OptionSpec{"--sprite-name", "", true, Option::SpriteName},
     OptionSpec{"--comment", "", true, Option::Comment},
     OptionSpec{"--output", "-o", true, Option::Output},
+    OptionSpec{"--colours", "", false, Option::Colours},
     OptionSpec{"--strict", "", false, Option::Strict},
     OptionSpec{"--help", "-h", false, Option::Help},
     OptionSpec{"--version", "", false, Option::Version},
@@ -195,6 +197,9 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
       options.output = std::string(value);
       return std::nullopt;
+    case Option::Colours:
+      options.colours = true;
+      return std::nullopt;
     case Option::Strict:
       options.strict = true;
       return std::nullopt;
@@ -234,6 +239,9 @@ CommandLine finish(ParseState& state) {
   if (settings.size == SpriteSize::Large && !state.size16Option.empty()) {
     return usageError(std::string(state.size16Option) + " ne s'applique qu'avec --size 16");
   }
+  // The table is for reading on the terminal; it would not do for a file meant for the assembler.
+  if (state.result.options.colours && state.result.options.output)
+    return usageError("--colours écrit sur la sortie standard, sans -o");
   if (state.pictures.empty()) return usageError("aucune image indiquée (voir ky-convert --help)");
   if (state.pictures.size() > 1) {
     return usageError("une seule image attendue, mais aussi " + quoted(state.pictures[1]));
@@ -287,12 +295,19 @@ std::string helpText() {
          "  -o, --output FICHIER      écrit le texte dans FICHIER au lieu de la sortie\n"
          "                            standard; FICHIER n'est remplacé qu'une fois le\n"
          "                            texte entièrement écrit\n"
-         "  --strict                  un avertissement sur la planche est une erreur\n"
+         "  --colours                 au lieu de convertir, liste les couleurs des pixels\n"
+         "                            lus: nombre, classe, teinte proche, premier pixel\n"
+         "  --strict                  un avertissement est une erreur\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
-         "Le texte est en UTF-8, chaque ligne terminée par CR LF. Les avertissements sur\n"
-         "la planche (largeur, hauteur) vont sur la sortie d'erreur.\n"
+         "Le texte est en UTF-8, chaque ligne terminée par CR LF. Les avertissements vont\n"
+         "sur la sortie d'erreur et ne changent pas le texte: planche plus large que les\n"
+         "sprites ou hauteur qui n'en est pas un multiple; pixels transparents d'une\n"
+         "couleur à 24 près (sur chaque composante) d'une des quatre teintes, ou d'une\n"
+         "teinte pas tout à fait opaque (dix couleurs au plus, les plus fréquentes\n"
+         "d'abord); aucun pixel visible; --sprite-name au-delà du dernier sprite; nom\n"
+         "avec une espace, « ; », « , », « : » ou un guillemet; même étiquette deux fois.\n"
          "\n"
          "Code de sortie: 0 réussi, 1 image illisible ou refusée, écriture impossible ou\n"
          "avertissement avec --strict, 2 mauvaise utilisation.\n"

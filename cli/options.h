@@ -16,6 +16,7 @@ struct ConvertOptions {
   std::string picture;                // "-" is standard input
   std::optional<std::string> output;  // standard output when empty
   bool strict = false;
+  bool colours = false;  // the colour table instead of the text
 };
 
 struct CommandLine {

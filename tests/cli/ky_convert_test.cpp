@@ -429,7 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"FlagWithValue", {"--size", "16", "--masked=yes", "@"}, "--masked"},
                       UsageCase{"LineBreakInComment", {"--comment", "a\r\nb", "@"}, "--comment"},
                       UsageCase{"NoPicture", {"--size", "16"}, "image"},
-                      UsageCase{"TwoPictures", {"@", "@"}, "une seule image"}));
+                      UsageCase{"TwoPictures", {"@", "@"}, "une seule image"},
+                      UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotForThisSize, UsageTest,
@@ -715,7 +716,7 @@ TEST(HelpTest, ListsEveryOption) {
     EXPECT_EQ(r.err, "");
     for (const char* option : {"--size", "16|32", "--format", "graphlib|genlib", "--masked",
                                "--size-lines", "--name", "--sprite-name", "--comment", "-o,",
-                               "--output", "--strict", "-h,", "--help", "--version"}) {
+                               "--output", "--colours", "--strict", "-h,", "--help", "--version"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }

@@ -161,6 +161,26 @@ TEST(SheetWarningTest, NothingVisibleIsWarnedAOneBlankSpriteIsNot) {
   EXPECT_EQ(partly.err, "");
 }
 
+// --colours: every colour of the columns read, most pixels first, instead of the text.
+TEST(ColourTableTest, ListsTheColoursInsteadOfConverting) {
+  const std::string bitmap = sheet({{3, 17, 0xFFBEBEBE}, {4, 17, 0xFFBEBEBE}, {5, 2, 0x80C0C0C0},
+                                    {6, 2, 0x00C0C0C0}, {7, 40, 0xFFFFFFFF}});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--colours"}, {"--colours", "--strict", "--masked"}}) {
+    const ChildResult r = convert(bitmap, args);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "couleur                    pixels  classe        proche de   premier pixel\n"
+              "255,0,255                     760  transparent               x 1, y 0, sprite 1\n"
+              "0,0,0                           3  noir                      x 0, y 0, sprite 1\n"
+              "190,190,190                     2  proche        gris clair  x 3, y 17, sprite 2\n"
+              "192,192,192 alpha 128           1  non opaque    gris clair  x 5, y 2, sprite 1\n"
+              "aucune (alpha 0)                1  sans couleur              x 6, y 2, sprite 1\n"
+              "255,255,255                     1  blanc                     x 7, y 40, sprite 3\n");
+  }
+}
+
 struct NameCase {
   const char* name;
   std::vector<std::string> args;
