@@ -163,8 +163,11 @@ TEST(SheetWarningTest, NothingVisibleIsWarnedAOneBlankSpriteIsNot) {
 
 // --colours: every colour of the columns read, most pixels first, instead of the text.
 TEST(ColourTableTest, ListsTheColoursInsteadOfConverting) {
-  const std::string bitmap = sheet({{3, 17, 0xFFBEBEBE}, {4, 17, 0xFFBEBEBE}, {5, 2, 0x80C0C0C0},
-                                    {6, 2, 0x00C0C0C0}, {7, 40, 0xFFFFFFFF}});
+  const std::string bitmap = sheet({{3, 17, 0xFFBEBEBE},
+                                    {4, 17, 0xFFBEBEBE},
+                                    {5, 2, 0x80C0C0C0},
+                                    {6, 2, 0x00C0C0C0},
+                                    {7, 40, 0xFFFFFFFF}});
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--colours"}, {"--colours", "--strict", "--masked"}}) {
     const ChildResult r = convert(bitmap, args);
