@@ -11,6 +11,7 @@
 #include "bmp_fixture.h"
 #include "gif_fixture.h"
 #include "picture_error.h"
+#include "loader_refusal.h"
 #include "picture_expect.h"
 #include "picture_loader.h"
 
@@ -51,14 +52,7 @@ Bytes gif(int pixels) {
 }
 Bytes wholeGif() { return gif(shades().width * shades().height); }
 
-std::string refusal(const Bytes& bytes) {
-  try {
-    loadPicture(bytes);
-  } catch (const PictureError& e) {
-    return e.what();
-  }
-  return "(read)";
-}
+using test::refusal;
 
 Bytes flipped(Bytes bytes, std::size_t at) {
   bytes[at] ^= 0x40;
