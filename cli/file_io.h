@@ -2,14 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "text_sink.h"
 
 namespace ky {
 
@@ -47,26 +44,8 @@ class InputBytes {
 // Writes all of text to fd, retrying short writes. Throws IoError.
 void writeAll(int fd, std::string_view text);
 
-// Passes text on to a descriptor in large writes, so that a conversion can stream its text
-// without holding it. Throws IoError.
-class DescriptorSink final : public TextSink {
- public:
-  explicit DescriptorSink(int fd);
-  void write(std::string_view piece) override;
-  // Writes what is still buffered; call it once the text is complete.
-  void flush();
+// Throws the IoError that tells a system error number (errno) in French.
+[[noreturn]] void throwSystemError(int error);
 
- private:
-  int fd_;
-  std::string buffer_;
-};
-
-// Replaces path with the text `produce` writes into its sink, so that path never holds a partial
-// text: the text goes to a new file beside it, is synced, then renamed over path. On failure
-// (produce's exceptions included) path is untouched and the new file is gone. An existing path
-// keeps its permission bits; one that is not a regular file (a pipe, a device) is written to
-// instead. Throws IoError.
-void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
-void replaceFile(const std::string& path, std::string_view text);
 
 }  // namespace ky

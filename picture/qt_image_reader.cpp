@@ -79,6 +79,9 @@ Picture readQtImage(std::span<const std::uint8_t> bytes) {
   }
   checkContainer(bytes);
   const QuietQtMessages quiet;
+  // Qt's limit is process-wide; it is set to the same value on every load, before the first look
+  // at a header (some readers check it there already).
+  QImageReader::setAllocationLimit(static_cast<int>(Picture::kMaxPixels * 4 / (1024 * 1024)));
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
@@ -89,9 +92,6 @@ Picture readQtImage(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || !reader.canRead()) throw PictureError("ce fichier n'est pas une image");
   const QByteArray format = reader.format().toUpper();
   checkDeclaredSize(reader, bytes);
-  // Qt's limit is process-wide; it is set to the same value on every load.
-  QImageReader::setAllocationLimit(static_cast<int>(Picture::kMaxPixels * 4 / (1024 * 1024)));
-
   QImage image;
   if (!reader.read(&image) || image.isNull()) throw PictureError(readFailure(format, reader.error()));
   if (std::int64_t{image.width()} * image.height() > Picture::kMaxPixels) {

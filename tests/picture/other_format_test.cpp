@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <string>
@@ -67,6 +68,13 @@ void keep(QtMsgType, const QMessageLogContext&, const QString& text) {
 
 class OtherFormatTest : public ::testing::Test {
  protected:
+  // As in the programs: some of Qt's readers are found by content only under an application.
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "other_format_test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) static QCoreApplication application(argc, argv);
+  }
   void SetUp() override {
     seen = &lines_;
     previous_ = qInstallMessageHandler(keep);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "text_sink.h"
+
+namespace ky {
+
+// Passes text on to a descriptor in large writes, so that a conversion can stream its text
+// without holding it. Throws IoError.
+class DescriptorSink final : public TextSink {
+ public:
+  explicit DescriptorSink(int fd);
+  void write(std::string_view piece) override;
+  // Writes what is still buffered; call it once the text is complete.
+  void flush();
+
+ private:
+  int fd_;
+  std::string buffer_;
+};
+
+// Puts the text `produce` writes into its sink at path, so that a regular file there never holds a
+// partial text: the text goes to a new file in the same folder, is synced, then renamed over it,
+// keeping the old file's permission bits. The new file has no name until it is complete (where
+// the file system offers unnamed files), or one that is removed on failure, on SIGINT, SIGTERM or
+// SIGHUP: whatever happens, path holds the old text or the new one and nothing is left beside it.
+// Links are followed to the file they name (a dangling one creates it); a pipe, a device or a
+// descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
+// Throws IoError; produce's exceptions pass through.
+void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
+void replaceFile(const std::string& path, std::string_view text);
+
+}  // namespace ky
