@@ -856,14 +856,16 @@ void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 class MemoryTest : public ScratchTest, public ::testing::WithParamInterface<MemoryCase> {};
 
 TEST_P(MemoryTest, RefusedWithinItsBudget) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any budget";
-#endif
   const MemoryCase& c = GetParam();
   const std::string picture = write("picture", c.file());
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves more address space than any budget: the reason only.
+  const ChildResult r = runChild(kProgram, {"--size", "16", picture});
+#else
   const ChildResult r = runChild(
       "/usr/bin/prlimit", {"--as=" + std::to_string(c.budgetMiB << 20), "--", kProgram,
                            "--size", "16", picture});
+#endif
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "ky-convert: " + picture + ": " + c.reason + "\n");
 }
@@ -876,7 +878,8 @@ std::string bmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bpp
   };
   put(fileSize, 4), put(0, 4), put(54 + (bpp <= 8 ? 1024 : 0), 4);
   put(40, 4), put(static_cast<std::uint32_t>(width), 4), put(static_cast<std::uint32_t>(height), 4);
-  put(1, 2), put(bpp, 2), put(compression, 4), put(0, 4 * 5);
+  put(1, 2), put(bpp, 2), put(compression, 4);
+  h.append(20, '\0');  // image size, resolution, colour counts
   if (bpp <= 8) h.append(1024, '\0');
   return h;
 }
