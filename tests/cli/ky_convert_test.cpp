@@ -780,6 +780,12 @@ class InterruptedOutputTest : public ScratchTest, public ::testing::WithParamInt
 
 TEST_P(InterruptedOutputTest, LeavesTheOldFileAndNothingBeside) {
   const int signal = GetParam();
+  if (signal == SIGKILL) {
+    // Nothing can clean up after SIGKILL: only an unnamed file vanishes by itself.
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+  }
   const std::string picture = write("sheet.bmp", largeSheet());
   const std::string out = write("sheet.s", "old text\n");
   const int pid = startChild(kProgram, {"--size", "16", "--masked", picture, "-o", out});
