@@ -240,7 +240,8 @@ CommandLine finish(ParseState& state) {
     return usageError(std::string(state.size16Option) + " ne s'applique qu'avec --size 16");
   }
   // The table is for reading on the terminal; it would not do for a file meant for the assembler.
-  if (state.result.options.colours && state.result.options.output)
+  const std::optional<std::string>& output = state.result.options.output;
+  if (state.result.options.colours && output && *output != "-")
     return usageError("--colours écrit sur la sortie standard, sans -o");
   if (state.pictures.empty()) return usageError("aucune image indiquée (voir ky-convert --help)");
   if (state.pictures.size() > 1) {

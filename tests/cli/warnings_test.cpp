@@ -169,7 +169,7 @@ TEST(ColourTableTest, ListsTheColoursInsteadOfConverting) {
                                     {6, 2, 0x00C0C0C0},
                                     {7, 40, 0xFFFFFFFF}});
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--colours"}, {"--colours", "--strict", "--masked"}}) {
+       {std::vector<std::string>{"--colours"}, {"--colours", "--strict", "--masked", "-o", "-"}}) {
     const ChildResult r = convert(bitmap, args);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
