@@ -274,8 +274,9 @@ Stop checkOneInput(const ParseState& state) {
                                     : "aucune image indiquée (voir ky-convert --help)");
   }
   if (state.pictures.size() > 1) {
-    return usageError(std::string(state.reverse ? "un seul texte attendu" : "une seule image attendue") +
-                      ", mais aussi " + quoted(state.pictures[1]));
+    return usageError(
+        std::string(state.reverse ? "un seul texte attendu" : "une seule image attendue") +
+        ", mais aussi " + quoted(state.pictures[1]));
   }
   return std::nullopt;
 }
