@@ -58,8 +58,10 @@ int runConvert(const ConvertOptions& options) {
   const ConvertSettings settings = settingsForSheet(options, count);
   ConversionObserver observer;
   const auto produce = [&](TextSink& sink) { convertSheet(picture, count, settings, observer, sink); };
+  // "-o -" is standard output, as "-" is standard input.
+  const bool toFile = options.output && *options.output != "-";
   try {
-    if (options.output) {
+    if (toFile) {
       replaceFile(*options.output, produce);
     } else {
       DescriptorSink out(STDOUT_FILENO);
@@ -70,7 +72,7 @@ int runConvert(const ConvertOptions& options) {
     complain(subject, "mémoire insuffisante, réessayez avec moins de sprites");
     return kExitBadInput;
   } catch (const IoError& e) {
-    complain(options.output ? std::string_view(*options.output) : "sortie standard", e.what());
+    complain(toFile ? std::string_view(*options.output) : "sortie standard", e.what());
     return kExitBadInput;
   }
   return kExitOk;
