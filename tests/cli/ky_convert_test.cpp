@@ -978,9 +978,10 @@ TEST(HelpTest, ListsEveryOption) {
     const ChildResult r = runChild(kProgram, {flag});
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--size", "16|32", "--format", "graphlib|genlib", "--masked",
-                               "--size-lines", "--name", "--sprite-name", "--comment", "-o,",
-                               "--output", "--strict", "-h,", "--help", "--version"}) {
+    for (const char* option :
+         {"--reverse", "--size", "16|32", "--format", "graphlib|genlib", "--masked", "--size-lines",
+          "--name", "--sprite-name", "--comment", "-o,", "--output", "--strict", "-h,", "--help",
+          "--version"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }
