@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
-// conversion. A decode must be repeatable bit for bit and classifyRow must agree with point().
-// The same bytes go through the checks other formats pass before Qt reads them (Qt itself stays
-// out of this build).
+// conversion and the colour census. A decode must be repeatable bit for bit and classifyRow must
+// agree with point(). The same bytes go through the checks other formats pass before Qt reads
+// them (Qt itself stays out of this build).
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "colour_census.h"
+#include "colour_kind.h"
 #include "conversion.h"
+#include "diagnostic_text.h"
 #include "image_structure.h"
 #include "picture_error.h"
 #include "sprite_sheet.h"
@@ -36,6 +39,18 @@ void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::T
   // A few sprites are enough to reach every path; the rest only repeats them.
   const std::string text = ky::convertSheet(picture, std::min(count, 3), settings, observer);
   check(!text.empty());
+}
+
+// The warnings' census is the whole census filtered, whichever way it counted.
+void census(const ky::Picture& picture, ky::SpriteSize size) {
+  ky::ColourCensus whole = ky::takeCensus(picture, size);
+  const ky::ColourCensus warned = ky::warningCensus(picture, size);
+  check(warned.anyVisible == whole.anyVisible);
+  std::erase_if(whole.colours, [](const ky::ColourCount& c) {
+    return !ky::worthWarning(ky::judgeColour(c.argb).kind);
+  });
+  check(warned.colours == whole.colours);
+  check(ky::colourWarnings(warned).size() <= ky::kWarningLines + 2);
 }
 
 // As Qt would name the format and the size it finds declared: both taken from the input.
@@ -79,5 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   convert(picture, ky::SpriteSize::Small, false, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Large, false, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Large, true, ky::TargetFormat::Genlib);
+  census(picture, ky::SpriteSize::Small);
+  census(picture, ky::SpriteSize::Large);
   return 0;
 }
