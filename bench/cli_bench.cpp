@@ -3,10 +3,11 @@
 //   cli_bench [--runs N] [--keep] [KY_CONVERT]
 //
 // Writes /tmp/ky-cli-bench-{65536,262144}.bmp (and the text ky-convert makes of them), then, for
-// each size, runs `cat picture`, `cat text` and `ky-convert --size 16 --masked picture` in turn,
-// all to /dev/null, N rounds interleaved. Prints medians and checks the budgets:
+// each size, runs `cat picture`, `cat text`, `ky-convert --size 16 --masked picture` and the way
+// back, `ky-convert --reverse text`, in turn, all to /dev/null, N rounds interleaved. Prints
+// medians and checks the budgets:
 //   ky-convert <= 5 × (cat picture + cat text); 4× the sprites <= 4.6× the time;
-//   peak memory < picture + text + 64 MB.
+//   peak memory < picture + text + 64 MB; --reverse <= 2 × the forward conversion.
 // Exits 1 when a budget is missed.
 #include <fcntl.h>
 #include <spawn.h>
@@ -135,8 +136,8 @@ double fileMiB(const std::string& path) {
 struct Figures {
   int sprites = 0;
   double pictureMiB = 0, textMiB = 0;
-  double catPicture = 0, catText = 0, convert = 0;
-  double peakMiB = 0;
+  double catPicture = 0, catText = 0, convert = 0, reverse = 0;
+  double peakMiB = 0, reversePeakMiB = 0;
 };
 
 Figures measure(const std::string& program, int sprites, int runs, bool keep) {
@@ -149,18 +150,23 @@ Figures measure(const std::string& program, int sprites, int runs, bool keep) {
   const std::vector<std::string> catPicture = {"cat", picture};
   const std::vector<std::string> catText = {"cat", text};
   const std::vector<std::string> convert = {program, "--size", "16", "--masked", picture};
+  const std::vector<std::string> reverse = {program, "--reverse", text};
   // One warm-up of each so that every file is in the page cache before timing.
   runToDevNull(catPicture);
   runToDevNull(catText);
   runToDevNull(convert);
+  runToDevNull(reverse);
 
-  std::vector<double> tPicture, tText, tConvert, peak;
+  std::vector<double> tPicture, tText, tConvert, tReverse, peak, reversePeak;
   for (int i = 0; i < runs; ++i) {
     tPicture.push_back(runToDevNull(catPicture).seconds);
     tText.push_back(runToDevNull(catText).seconds);
     const Run r = runToDevNull(convert);
     tConvert.push_back(r.seconds);
     peak.push_back(r.peakMiB);
+    const Run back = runToDevNull(reverse);
+    tReverse.push_back(back.seconds);
+    reversePeak.push_back(back.peakMiB);
   }
 
   Figures f;
@@ -170,7 +176,9 @@ Figures measure(const std::string& program, int sprites, int runs, bool keep) {
   f.catPicture = median(tPicture);
   f.catText = median(tText);
   f.convert = median(tConvert);
+  f.reverse = median(tReverse);
   f.peakMiB = *std::max_element(peak.begin(), peak.end());
+  f.reversePeakMiB = *std::max_element(reversePeak.begin(), reversePeak.end());
   if (!keep) {
     std::remove(picture.c_str());
     std::remove(text.c_str());
@@ -209,9 +217,11 @@ int main(int argc, char** argv) {
                 f.pictureMiB, f.textMiB, runs);
     std::printf("  cat picture %.3f s, cat text %.3f s, ky-convert %.3f s, peak %.1f MiB\n",
                 f.catPicture, f.catText, f.convert, f.peakMiB);
+    std::printf("  ky-convert --reverse %.3f s, peak %.1f MiB\n", f.reverse, f.reversePeakMiB);
     ok &= check("ky-convert / (cat picture + cat text)", f.convert / (f.catPicture + f.catText),
                 5.0, "x");
     ok &= check("peak memory", f.peakMiB, f.pictureMiB + f.textMiB + 64.0, "MiB");
+    ok &= check("--reverse / forward", f.reverse / f.convert, 2.0, "x");
   }
   ok &= check("time for 4x the sprites / time for 1x", all[1].convert / all[0].convert, 4.6, "x");
   return ok ? 0 : 1;

@@ -5,8 +5,13 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "colour_census.h"
 #include "conversion.h"
+#include "conversion_warnings.h"
+#include "diagnostic_text.h"
+#include "diagnostics.h"
 #include "image_module.h"
 #include "output_file.h"
 #include "picture_error.h"
@@ -17,20 +22,6 @@
 namespace ky {
 namespace {
 
-constexpr std::string_view kProgram = "ky-convert";
-constexpr std::string_view kStandardInput = "entrée standard";
-
-void complain(std::string_view subject, std::string_view reason) {
-  std::string line;
-  line.reserve(kProgram.size() + subject.size() + reason.size() + 8);
-  line.append(kProgram).append(": ").append(subject).append(": ").append(reason).append("\n");
-  try {
-    writeAll(STDERR_FILENO, line);
-  } catch (const IoError&) {
-    // Nowhere left to tell.
-  }
-}
-
 // The sheet report as warning lines: its non-empty lines, in order.
 void reportWarnings(std::string_view subject, std::string_view report) {
   while (!report.empty()) {
@@ -40,6 +31,17 @@ void reportWarnings(std::string_view subject, std::string_view report) {
     if (end == std::string_view::npos) break;
     report.remove_prefix(end + 1);
   }
+}
+
+// --colours: the census as a table instead of the text.
+int printColours(const Picture& picture, SpriteSize size) {
+  try {
+    writeAll(STDOUT_FILENO, censusTable(takeCensus(picture, size)));
+  } catch (const IoError& e) {
+    complain(kStandardOutput, e.what());
+    return kExitBadInput;
+  }
+  return kExitOk;
 }
 
 Picture readPicture(const ConvertOptions& options) {
@@ -61,22 +63,28 @@ int runConvert(const ConvertOptions& options) {
   }
 
   const SpriteSize size = options.settings.size;
+  if (options.colours) return printColours(picture, size);
   const int count = countSprites(picture, size);
   const ValidationReport report = validateSheet(picture, size, count);
-  if (report.warning) {
+  const std::vector<std::string> warnings = conversionWarnings(picture, options, count);
+  if (report.warning || !warnings.empty()) {
     if (options.strict) {
-      complain(subject, strictErrorText(report.text));
+      for (const std::string& line : strictErrorLines(report.warning ? report.text : "", warnings))
+        complain(subject, line);
       return kExitBadInput;
     }
-    reportWarnings(subject, report.text);
+    if (report.warning) reportWarnings(subject, report.text);
+    for (const std::string& line : warnings) complain(subject, line);
   }
 
   // The text is streamed out as it is made: holding all of it would cost as much as making it.
   const ConvertSettings settings = settingsForSheet(options, count);
   ConversionObserver observer;
   const auto produce = [&](TextSink& sink) { convertSheet(picture, count, settings, observer, sink); };
+  // "-o -" is standard output, as "-" is standard input.
+  const bool toFile = options.output && *options.output != "-";
   try {
-    if (options.output) {
+    if (toFile) {
       replaceFile(*options.output, produce);
     } else {
       DescriptorSink out(STDOUT_FILENO);
@@ -87,7 +95,7 @@ int runConvert(const ConvertOptions& options) {
     complain(subject, "mémoire insuffisante, réessayez avec moins de sprites");
     return kExitBadInput;
   } catch (const IoError& e) {
-    complain(options.output ? std::string_view(*options.output) : "sortie standard", e.what());
+    complain(toFile ? std::string_view(*options.output) : "sortie standard", e.what());
     return kExitBadInput;
   }
   return kExitOk;

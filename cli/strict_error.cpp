@@ -5,37 +5,34 @@ namespace {
 
 constexpr std::string_view kWarning = "Attention: ";
 
-// One warning of the report ("Attention: la largeur de l'image" CR LF "n'est pas 32 pixels.") as
-// the words alone on one line.
-std::string asClause(std::string_view paragraph) {
-  if (paragraph.starts_with(kWarning)) paragraph.remove_prefix(kWarning.size());
-  if (paragraph.ends_with('.')) paragraph.remove_suffix(1);
-  std::string clause;
-  for (const char c : paragraph) {
+// One warning ("Attention: la largeur de l'image" CR LF "n'est pas 32 pixels.") as its words on
+// one line, after the words that make it an error.
+std::string asError(std::string_view warning) {
+  if (warning.starts_with(kWarning)) warning.remove_prefix(kWarning.size());
+  if (warning.ends_with('.')) warning.remove_suffix(1);
+  std::string line = "erreur avec --strict: ";
+  for (const char c : warning) {
     if (c == '\n') continue;
-    clause += c == '\r' ? ' ' : c;
+    line += c == '\r' ? ' ' : c;
   }
-  return clause;
+  return line;
 }
 
 }  // namespace
 
-std::string strictErrorText(std::string_view report) {
-  std::string line = "erreur avec --strict: ";
-  bool first = true;
-  // Warnings are paragraphs, apart by an empty line.
+std::vector<std::string> strictErrorLines(std::string_view report,
+                                          const std::vector<std::string>& warnings) {
+  std::vector<std::string> lines;
+  // The report's warnings are paragraphs, apart by an empty line.
   while (!report.empty()) {
     const auto end = report.find("\r\n\r\n");
-    const std::string_view paragraph = report.substr(0, end);
-    if (!paragraph.empty()) {
-      if (!first) line += "; ";
-      line += asClause(paragraph);
-      first = false;
-    }
+    if (const std::string_view paragraph = report.substr(0, end); !paragraph.empty())
+      lines.push_back(asError(paragraph));
     if (end == std::string_view::npos) break;
     report.remove_prefix(end + 4);
   }
-  return line;
+  for (const std::string& warning : warnings) lines.push_back(asError(warning));
+  return lines;
 }
 
 }  // namespace ky

@@ -1,5 +1,4 @@
 # What `cmake --install` puts where, for any prefix; the Debian package adds its own doc files.
-set(KY_APP_ID "io.github.kydevelopers.ky")
 option(KY_INSTALL_DEBIAN_DOCS "Install the Debian copyright and changelog instead of LICENSE" OFF)
 set(KY_DOC_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/doc/ky")
 

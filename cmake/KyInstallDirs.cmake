@@ -3,6 +3,9 @@
 # in an installed prefix and in a tree unpacked or moved elsewhere.
 include(GNUInstallDirs)
 
+# The desktop entry, the metainfo and the running window share this id.
+set(KY_APP_ID "io.github.kydevelopers.ky")
+
 set(KY_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/ky")
 file(RELATIVE_PATH KY_MODULE_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBDIR}/ky")

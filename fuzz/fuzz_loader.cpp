@@ -1,5 +1,7 @@
 // libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
-// conversion. A decode must be repeatable bit for bit and classifyRow must agree with point().
+// conversion and the colour census. A decode must be repeatable bit for bit and classifyRow must
+// agree with point(). The same bytes go through the checks other formats pass before Qt reads
+// them (Qt itself stays out of this build).
 
 #include <algorithm>
 #include <cstddef>
@@ -8,7 +10,11 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "colour_census.h"
+#include "colour_kind.h"
 #include "conversion.h"
+#include "diagnostic_text.h"
+#include "image_structure.h"
 #include "picture_error.h"
 #include "sprite_sheet.h"
 
@@ -35,10 +41,37 @@ void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::T
   check(!text.empty());
 }
 
+// The warnings' census is the whole census filtered, whichever way it counted.
+void census(const ky::Picture& picture, ky::SpriteSize size) {
+  ky::ColourCensus whole = ky::takeCensus(picture, size);
+  const ky::ColourCensus warned = ky::warningCensus(picture, size);
+  check(warned.anyVisible == whole.anyVisible);
+  std::erase_if(whole.colours, [](const ky::ColourCount& c) {
+    return !ky::worthWarning(ky::judgeColour(c.argb).kind);
+  });
+  check(warned.colours == whole.colours);
+  check(ky::colourWarnings(warned).size() <= ky::kWarningLines + 2);
+}
+
+// As Qt would name the format and the size it finds declared: both taken from the input.
+void checkOtherFormat(std::span<const std::uint8_t> bytes) {
+  try {
+    ky::lossyFormat(bytes);
+    ky::checkContainer(bytes);
+    static constexpr const char* kFormats[] = {"pbm", "pgm", "ppm", "xbm", "xpm"};
+    if (bytes.size() < 4) return;
+    const int width = bytes[0] << 8 | bytes[1];
+    const int height = bytes[2] << 8 | bytes[3];
+    ky::checkDeclaredData(bytes.subspan(4), kFormats[bytes[0] % 5], width, height);
+  } catch (const ky::PictureError&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
+  checkOtherFormat(bytes);
   ky::Picture picture;
   try {
     picture = ky::decodeBmp(bytes);
@@ -61,5 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   convert(picture, ky::SpriteSize::Small, false, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Large, false, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Large, true, ky::TargetFormat::Genlib);
+  census(picture, ky::SpriteSize::Small);
+  census(picture, ky::SpriteSize::Large);
   return 0;
 }

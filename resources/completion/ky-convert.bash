@@ -33,8 +33,8 @@ _ky_convert() {
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --size-lines --name
-      --sprite-name --comment -o --output --strict -h --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
+      --sprite-name --comment -o --output --colours --strict -h --help --version" -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

@@ -1,15 +1,21 @@
 // Runs the built ky-convert as a user or a Makefile would.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef KY_TEST_QT_FORMATS
 #include <QCoreApplication>
+#include <zlib.h>
 #include <QImage>
 #endif
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +28,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "strict_form.h"
+#include "scratch_folder.h"
 #include "test_bitmap.h"
 
 namespace ky::test {
@@ -35,6 +43,7 @@ const std::string kProgram = KY_CONVERT_PATH;
 
 enum class Sheet {
   Row0x16x32,
+  Shades16x32,  // Row0x16x32 without its near gray: the same text, no colour warning
   Row0x32x64,
   Blank16x32,
   Blank16x48,
@@ -46,7 +55,8 @@ enum class Sheet {
 std::string sheetBytes(Sheet sheet) {
   switch (sheet) {
     case Sheet::Row0x16x32:
-      return makeBitmap24(16, 32, [](int x, int y) {
+    case Sheet::Shades16x32:
+      return makeBitmap24(16, 32, [sheet](int x, int y) {
         if (y != 0) return kBmpRed;
         switch (x) {
           case 0:
@@ -58,7 +68,7 @@ std::string sheetBytes(Sheet sheet) {
           case 3:
             return kBmpDark;
           case 4:
-            return kBmpNearGray;
+            return sheet == Sheet::Row0x16x32 ? kBmpNearGray : kBmpRed;
           default:
             return kBmpRed;
         }
@@ -157,33 +167,8 @@ std::string graphlibUnnamedGolden() {
 
 // ---- a scratch folder per test ---------------------------------------------------------------
 
-class ScratchTest : public ::testing::Test {
+class ScratchTest : public ScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ky-convert-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(std::string_view name) const { return (dir_ / name).string(); }
-
-  std::string write(std::string_view name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-    return path(name);
-  }
-
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-    return names;
-  }
-
   // Replaces "@" in args with the picture's path.
   static std::vector<std::string> withPicture(std::vector<std::string> args,
                                               const std::string& picture) {
@@ -192,8 +177,6 @@ class ScratchTest : public ::testing::Test {
     }
     return args;
   }
-
-  fs::path dir_;
 };
 
 std::string replaceAll(std::string text, std::string_view token, std::string_view by) {
@@ -246,6 +229,20 @@ TEST_P(GoldenTest, PrintsTheWindowsText) {
 const std::string kHeightWarning16 =
     "ky-convert: @: Attention: la hauteur de l'image\n"
     "ky-convert: @: n'est pas un multiple de 16 pixels.\n";
+// The near grays of Row0x16x32 and Row0x32x64, and the blank sheets.
+const std::string kNearGray16 =
+    "ky-convert: @: Attention: 1 pixel de couleur 191,191,191, proche du gris clair 192,192,192, "
+    "est transparent (x 4, y 0, sprite 1).\n";
+const std::string kNearGray32 =
+    "ky-convert: @: Attention: 63 pixels de couleur 191,191,191, proche du gris clair "
+    "192,192,192, sont transparents (premier: x 5, y 1, sprite 1).\n";
+const std::string kOneNameUnused =
+    "ky-convert: @: Attention: 1 nom donné par --sprite-name ne sert pas: la planche n'a que 2 "
+    "sprites.\n";
+const std::string kNothingVisible =
+    "ky-convert: @: Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir "
+    "exacts): tous les sprites sont vides.\n";
+const std::string kNothingVisibleStrict = strictForm(kNothingVisible);
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, GoldenTest,
@@ -254,26 +251,26 @@ INSTANTIATE_TEST_SUITE_P(
                    Sheet::Row0x16x32,
                    {"--size", "16", "--masked", "@"},
                    masked16Golden(),
-                   "",
+                   kNearGray16,
                    0},
         GoldenCase{"Unmasked16Unnamed",
                    Sheet::Row0x16x32,
                    {"--size", "16", "--name", "", "@"},
                    lines({" dc.w\t%1001000000000000,%1010000000000000"}) + repeat(15, kZero16) +
                        lines({""}) + repeat(16, kZero16),
-                   "",
+                   kNearGray16,
                    0},
         GoldenCase{"GraphlibNamedCommentSizeLines",
                    Sheet::Row0x32x64,
                    {"@", "--name", "hero", "--comment", "walk", "--size-lines"},
                    graphlibHeroGolden(),
-                   "",
+                   kNearGray32,
                    0},
         GoldenCase{"GraphlibUnnamedBlocksSeparated",
                    Sheet::Row0x32x64,
                    {"--size", "32", "--format", "graphlib", "--name=", "@"},
                    graphlibUnnamedGolden(),
-                   "",
+                   kNearGray32,
                    0},
         GoldenCase{
             "GenlibPerSpriteSizeLines",
@@ -283,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " dc.w\t%1001000000000000,%1010000000000000,%1000000000000001,"
                    "%1000000000000000"}) +
                 repeat(31, kZeroGenlib) + lines({"", " dc.b\t32,2"}) + repeat(32, kZeroGenlib),
-            "",
+            kNearGray32,
             0},
         GoldenCase{"GenlibNameEndingInDigitAndComment",
                    Sheet::Row0x32x64,
@@ -293,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "%1000000000000000"}) +
                        repeat(31, kZeroGenlib) + lines({"s12:        ; dé n°2"}) +
                        repeat(32, kZeroGenlib),
-                   "",
+                   kNearGray32,
                    0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,35 +301,35 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--size", "16", "--name", "ship", "--sprite-name", "hero", "@"},
                    lines({"hero:"}) + repeat(16, kZero16) + lines({"ship2:"}) +
                        repeat(16, kZero16) + lines({"ship3:"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0},
         GoldenCase{"PastLastGivenWithoutGeneralName",
                    Sheet::Blank16x48,
                    {"--size", "16", "--name", "", "--sprite-name", "hero", "@"},
                    lines({"hero:"}) + repeat(16, kZero16) + lines({"sprite2:"}) +
                        repeat(16, kZero16) + lines({"sprite3:"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0},
         GoldenCase{
             "MoreNamesThanSprites",
             Sheet::Blank16x32,
             {"--size", "16", "--sprite-name", "a", "--sprite-name", "b", "--sprite-name", "c", "@"},
             lines({"a:"}) + repeat(16, kZero16) + lines({"b:"}) + repeat(16, kZero16),
-            "",
+            kNothingVisible + kOneNameUnused,
             0},
         GoldenCase{"CommentOnly16",
                    Sheet::Blank16x32,
                    {"--size", "16", "--name", "", "--comment", "boss", "@"},
                    lines({"      ;   boss n°1"}) + repeat(16, kZero16) +
                        lines({"      ;   boss n°2"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0},
         GoldenCase{"NameAndComment16",
                    Sheet::Blank16x32,
                    {"--size", "16", "--name", "s1", "--comment", "dé", "@"},
                    lines({"s11:        ; dé n°1"}) + repeat(16, kZero16) +
                        lines({"s12:        ; dé n°2"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  lines({"sprite1:"}) + repeat(16, kZero16) + lines({"sprite2:"}) +
                                      repeat(16, kZero16) + lines({"sprite3:"}) +
                                      repeat(16, kZero16),
-                                 kHeightWarning16,
+                                 kHeightWarning16 + kNothingVisible,
                                  0},
                       // Under --strict a warning is an error: one line that says so.
                       GoldenCase{"HeightStrict",
@@ -351,29 +348,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"--strict", "--size", "16", "@"},
                                  "",
                                  "ky-convert: @: erreur avec --strict: la hauteur de l'image "
-                                 "n'est pas un multiple de 16 pixels\n",
+                                 "n'est pas un multiple de 16 pixels\n" +
+                                     kNothingVisibleStrict,
                                  1},
                       GoldenCase{"WidthStrict",
                                  Sheet::Blank40x64,
                                  {"@", "--strict"},
                                  "",
                                  "ky-convert: @: erreur avec --strict: la largeur de l'image "
-                                 "n'est pas 32 pixels\n",
+                                 "n'est pas 32 pixels\n" +
+                                     kNothingVisibleStrict,
                                  1},
                       GoldenCase{"BothStrict",
                                  Sheet::Blank40x40,
                                  {"--size", "32", "--strict", "@"},
                                  "",
                                  "ky-convert: @: erreur avec --strict: la largeur de l'image "
-                                 "n'est pas 32 pixels; la hauteur de l'image n'est pas un "
-                                 "multiple de 32 pixels\n",
+                                 "n'est pas 32 pixels\n"
+                                 "ky-convert: @: erreur avec --strict: la hauteur de l'image "
+                                 "n'est pas un multiple de 32 pixels\n" +
+                                     kNothingVisibleStrict,
                                  1},
                       GoldenCase{"ValidSheetIsSilentUnderStrict",
-                                 Sheet::Row0x16x32,
+                                 Sheet::Shades16x32,
                                  {"--size", "16", "--masked", "--strict", "@"},
                                  masked16Golden(),
                                  "",
-                                 0}));
+                                 0},
+                      GoldenCase{"NearGrayStrict",
+                                 Sheet::Row0x16x32,
+                                 {"--size", "16", "--masked", "--strict", "@"},
+                                 "",
+                                 strictForm(kNearGray16),
+                                 1}));
 
 // ---- usage errors ----------------------------------------------------------------------------
 
@@ -415,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"TabInSpriteName", {"--sprite-name", "a\tb", "@"}, "--sprite-name"},
                       UsageCase{"NotUtf8SpriteName", {"--sprite-name", "\xc3", "@"}, "--sprite-name"},
                       UsageCase{"NoPicture", {"--size", "16"}, "image"},
-                      UsageCase{"TwoPictures", {"@", "@"}, "une seule image"}));
+                      UsageCase{"TwoPictures", {"@", "@"}, "une seule image"},
+                      UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotForThisSize, UsageTest,
@@ -562,7 +570,7 @@ TEST_F(ScratchTest, StandardInputGivesTheFilesText) {
   const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", "-"},
                                  withInput(sheetBytes(Sheet::Row0x16x32)));
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, replaceAll(kNearGray16, "@", "entrée standard"));
   EXPECT_EQ(r.out, masked16Golden());
 }
 
@@ -579,7 +587,7 @@ TEST_F(ScratchTest, WarningsFromStandardInputNameIt) {
   const ChildResult r =
       runChild(kProgram, {"--size", "16", "-"}, withInput(sheetBytes(Sheet::Blank16x40)));
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.err, replaceAll(kHeightWarning16, "@", "entrée standard"));
+  EXPECT_EQ(r.err, replaceAll(kHeightWarning16 + kNothingVisible, "@", "entrée standard"));
 }
 
 TEST_F(ScratchTest, DoubleDashMakesADashedNameAPicture) {
@@ -597,7 +605,7 @@ TEST_F(ScratchTest, OutputFileGetsTheTextAndStdoutNothing) {
   const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", out});
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, replaceAll(kNearGray16, "@", picture));
   EXPECT_EQ(read(out), masked16Golden());
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "sheet.s"}));
 }
@@ -652,7 +660,8 @@ INSTANTIATE_TEST_SUITE_P(
             "UsageError", Sheet::Row0x16x32, false, {"--size", "16", "--format", "genlib"}}));
 
 TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
-  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  // No warning, so that the error is the first line.
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
   const std::string out = write("sheet.s", "old text\n");
   // A 512-byte file size limit: the 2 KiB text cannot be written whole.
   const ChildResult r =
@@ -665,7 +674,8 @@ TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
 }
 
 TEST_F(ScratchTest, UnwritableOutputIsBadInput) {
-  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  // No warning, so that the error is the first line.
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
   for (const std::string& out : {path("missing/sheet.s"), dir_.string()}) {
     const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", out});
     EXPECT_EQ(r.exitStatus, 1) << out;
@@ -698,7 +708,7 @@ TEST_F(ScratchTest, OutputToAFifoWritesThrough) {
 // signal is ignored (as here, and under many process supervisors) the failed write is told, in
 // French.
 TEST_F(ScratchTest, ClosedPipeOnStandardOutputSaysSoInFrench) {
-  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
   ChildOptions options;
   options.stdoutReaderGone = true;
   const ChildResult r = runChild(kProgram, {"--size", "16", picture}, options);
@@ -707,7 +717,8 @@ TEST_F(ScratchTest, ClosedPipeOnStandardOutputSaysSoInFrench) {
 }
 
 TEST_F(ScratchTest, FullStandardOutputIsAnError) {
-  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  // No warning, so that the error is the first line.
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
   const ChildResult r = runChild(kProgram, {picture}, stdoutTo("/dev/full"));
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_TRUE(r.err.starts_with("ky-convert: sortie standard: ")) << r.err;
@@ -761,6 +772,316 @@ TEST_F(ScratchTest, WithoutTheImageModuleBitmapsStillConvert) {
   EXPECT_NE(missing.err.find("introuvable"), std::string::npos) << missing.err;
 }
 
+// ---- -o through links and descriptors -------------------------------------------------------
+
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // name in the folder, what it says
+  std::string output;                                      // the -o argument, in the folder
+  std::string lands;                                       // the regular file that gets the text
+  bool landsExists;                                        // whether it holds an old text first
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputLinkTest : public ScratchTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// The text goes to the file the link names; every link stays the link it was, and nothing else
+// is left in the folder.
+TEST_P(OutputLinkTest, WritesThroughToTheLinkedFile) {
+  const LinkCase& c = GetParam();
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  fs::create_directories(path("sub"));
+  if (c.landsExists) write(c.lands, "old text\n");
+  std::set<std::string> expected = {"sheet.bmp", "sub", fs::path(c.lands).begin()->string()};
+  for (const auto& [name, target] : c.links) {
+    const std::string text = target.starts_with("ABS:") ? path(target.substr(4)) : target;
+    ASSERT_EQ(::symlink(text.c_str(), path(name).c_str()), 0) << name;
+    expected.insert(fs::path(name).begin()->string());
+  }
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path(c.output)});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(read(path(c.lands)), masked16Golden());
+  for (const auto& [name, target] : c.links) {
+    std::error_code error;
+    EXPECT_TRUE(fs::is_symlink(path(name), error)) << name << " is no longer a link";
+  }
+  EXPECT_EQ(entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, OutputLinkTest,
+    ::testing::Values(
+        LinkCase{"ToAFile", {{"link.s", "real.s"}}, "link.s", "real.s", true},
+        LinkCase{"RelativeFromItsOwnFolder", {{"sub/link.s", "../real.s"}}, "sub/link.s", "real.s", true},
+        LinkCase{"Absolute", {{"link.s", "ABS:sub/real.s"}}, "link.s", "sub/real.s", true},
+        LinkCase{"Chain", {{"a.s", "b.s"}, {"b.s", "sub/c.s"}, {"sub/c.s", "../real.s"}}, "a.s",
+                 "real.s", true},
+        LinkCase{"DanglingCreatesItsTarget", {{"link.s", "made.s"}}, "link.s", "made.s", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ScratchTest, DashOutputIsStandardOutput) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", "-"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, masked16Golden());
+  EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp"}));
+}
+
+// A link to a descriptor (as /dev/stdout is) writes where that descriptor points, the link kept.
+TEST_F(ScratchTest, LinkToADescriptorWritesToIt) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const std::string link = path("stdout-link");
+  ASSERT_EQ(::symlink("/proc/self/fd/1", link.c_str()), 0);
+  const ChildResult r =
+      runChild(kProgram, {"--size", "16", "--masked", picture, "-o", link}, stdoutTo(path("out.txt")));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(read(path("out.txt")), masked16Golden());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "stdout-link", "out.txt"}));
+}
+
+TEST_F(ScratchTest, LinkToAFifoWritesThrough) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const std::string fifo = path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("pipe", path("link").c_str()), 0);
+  std::string received;
+  std::thread reader([&] { received = read(fifo); });
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path("link")});
+  if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  reader.join();
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(received, masked16Golden());
+  EXPECT_TRUE(fs::is_symlink(path("link")));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// ---- -o interrupted --------------------------------------------------------------------------
+
+// A 1-bit sheet of 200,000 16×16 sprites: a few bytes a row, hundreds of MB of text.
+std::string largeSheet() {
+  constexpr std::uint32_t kRows = 16 * 200000;
+  std::string bmp = "BM";
+  const auto put32 = [&](std::uint32_t v) {
+    for (int s = 0; s < 32; s += 8) bmp.push_back(static_cast<char>((v >> s) & 0xFF));
+  };
+  const auto put16 = [&](std::uint16_t v) {
+    bmp.push_back(static_cast<char>(v & 0xFF));
+    bmp.push_back(static_cast<char>(v >> 8));
+  };
+  put32(62 + 4 * kRows), put32(0), put32(62);
+  put32(40), put32(16), put32(kRows), put16(1), put16(1), put32(0), put32(4 * kRows);
+  put32(0), put32(0), put32(2), put32(0);
+  put32(0x000000), put32(0xFFFFFF);
+  for (std::uint32_t y = 0; y < kRows; ++y) bmp.append("\x55\x55\x00\x00", 4);
+  return bmp;
+}
+
+// Whether the process has a file of the folder open other than the picture: it is writing.
+bool writingInto(int pid, const std::string& folder, const std::string& picture) {
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = fs::read_symlink(e.path(), error).string();
+    if (!error && target.starts_with(folder + "/") && target != picture) return true;
+  }
+  return false;
+}
+
+class InterruptedOutputTest : public ScratchTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InterruptedOutputTest, LeavesTheOldFileAndNothingBeside) {
+  const int signal = GetParam();
+  if (signal == SIGKILL) {
+    // Nothing can clean up after SIGKILL: only an unnamed file vanishes by itself.
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+  }
+  const std::string picture = write("sheet.bmp", largeSheet());
+  const std::string out = write("sheet.s", "old text\n");
+  const int pid = startChild(kProgram, {"--size", "16", "--masked", picture, "-o", out});
+  bool writing = false;
+  for (int i = 0; i < 5000 && !writing; ++i) {
+    writing = writingInto(pid, dir_.string(), picture);
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, signal);
+  const int status = waitChild(pid);
+  ASSERT_TRUE(writing) << "never saw the output open";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "finished before the signal";
+  EXPECT_EQ(WTERMSIG(status), signal);
+  EXPECT_EQ(read(out), "old text\n");
+  EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "sheet.s"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedOutputTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+// ---- small files that declare large pictures -------------------------------------------------
+
+// What reading a picture may cost: the program with the Qt module loaded is about 100 MiB of
+// address space before it reads anything.
+constexpr int kBitmapBudgetMiB = 64;
+constexpr int kModuleBudgetMiB = 100 + 64;
+
+struct MemoryCase {
+  const char* name;
+  std::function<std::string()> file;
+  int budgetMiB;
+  std::string reason;  // what the one line of refusal says
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoryTest : public ScratchTest, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(MemoryTest, RefusedWithinItsBudget) {
+  const MemoryCase& c = GetParam();
+  const std::string picture = write("picture", c.file());
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves more address space than any budget: the reason only.
+  const ChildResult r = runChild(kProgram, {"--size", "16", picture});
+#else
+  const ChildResult r = runChild(
+      "/usr/bin/prlimit", {"--as=" + std::to_string(c.budgetMiB << 20), "--", kProgram,
+                           "--size", "16", picture});
+#endif
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "ky-convert: " + picture + ": " + c.reason + "\n");
+}
+
+std::string bmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bpp,
+                      std::uint32_t compression, std::uint32_t fileSize) {
+  std::string h = "BM";
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put(fileSize, 4), put(0, 4), put(54 + (bpp <= 8 ? 1024 : 0), 4);
+  put(40, 4), put(static_cast<std::uint32_t>(width), 4), put(static_cast<std::uint32_t>(height), 4);
+  put(1, 2), put(bpp, 2), put(compression, 4);
+  h.append(20, '\0');  // image size, resolution, colour counts
+  if (bpp <= 8) h.append(1024, '\0');
+  return h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallFiles, MemoryTest,
+    ::testing::Values(
+        MemoryCase{"Bitmap62Bytes",
+                   [] { return bmpHeader(11000, 11000, 24, 0, 62) + std::string(8, '\0'); },
+                   kBitmapBudgetMiB,
+                   "dimensions impossibles : 11000 × 11000 pixels ne tiennent pas dans un fichier "
+                   "de 62 octets"},
+        MemoryCase{"CutRle",
+                   [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
+                   kBitmapBudgetMiB, "données de pixels tronquées"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+#ifdef KY_TEST_QT_FORMATS
+std::string be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const auto crc = static_cast<std::uint32_t>(
+      ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
+}
+
+// An RGBA PNG whose rows are given by row(y), compressed a row at a time.
+std::string png(std::uint32_t width, std::uint32_t height,
+                const std::function<std::string(std::uint32_t)>& row) {
+  std::string idat;
+  z_stream z{};
+  deflateInit(&z, Z_BEST_SPEED);
+  std::string buffer(1 << 16, '\0');
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    std::string in = y < height ? std::string(1, '\0') + row(y) : std::string();
+    z.next_in = reinterpret_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+      idat.append(buffer.data(), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return std::string("\x89PNG\r\n\x1A\n", 8) +
+         pngChunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         pngChunk("IDAT", idat) + pngChunk("IEND", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallOtherFormats, MemoryTest,
+    ::testing::Values(
+        MemoryCase{"PngWithoutItsData",
+                   [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
+                   kModuleBudgetMiB,
+                   "image PNG illisible : données compressées trop courtes pour la taille déclarée"},
+        MemoryCase{"GifScreenWithoutPixels",
+                   [] {
+                     return std::string("GIF89a\x00\x40\x00\x20\x80\x00\x00", 13) + std::string(6, '\0') +
+                            std::string("\x2C\x00\x00\x00\x00\x00\x40\x00\x20\x00\x02\x01\x04\x00\x3B", 15);
+                   },
+                   kModuleBudgetMiB,
+                   "image GIF illisible : données de pixels incomplètes (1 pixels sur 134217728)"},
+        MemoryCase{"Jpeg",
+                   [] {
+                     return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
+                            std::string(9, '\x11') + std::string("\xFF\xD9", 2);
+                   },
+                   kModuleBudgetMiB,
+                   "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
+                   "enregistrez-la en PNG ou en BMP"},
+        MemoryCase{"PpmWithoutItsSamples", [] { return std::string("P6\n16384 8192\n255\n"); },
+                   kModuleBudgetMiB, "image PPM illisible : fichier tronqué"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The largest picture Ky takes, in the format that costs Qt the most to hold, within 1 GiB.
+TEST_F(ScratchTest, LargestPngIsReadWithinOneGibibyte) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any budget";
+#endif
+  std::string row;
+  for (int x = 0; x < 16384; ++x) row += x % 16 == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\0\0\xFF", 4);
+  const std::string picture = write("large.png", png(16384, 8192, [&](std::uint32_t) { return row; }));
+  const ChildResult r = runChild("/usr/bin/prlimit", {"--as=" + std::to_string(1 << 30), "--",
+                                                      kProgram, "--size", "16", picture, "-o",
+                                                      "/dev/null"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
+
+// ---- other formats: one French line, or nothing ----------------------------------------------
+
+TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
+  const auto sheetRow = [](std::uint32_t y) {
+    std::string row;
+    for (int x = 0; x < 16; ++x) row += y == 0 && x == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\xFF\xFF\xFF", 4);
+    return row;
+  };
+  const std::string good = write("good.png", png(16, 32, sheetRow));
+  const ChildResult ok = runChild(kProgram, {"--size", "16", good});
+  EXPECT_EQ(ok.exitStatus, 0);
+  EXPECT_EQ(ok.err, "");
+  // Compressed data that libpng cannot inflate, under right checksums: libpng's own report
+  // would go to standard error.
+  const std::string header = be32(16) + be32(32) + std::string("\x08\x06\x00\x00\x00", 5);
+  const std::string bad = write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) +
+                                               pngChunk("IDAT", "\x78\x9C" + std::string(200, '\xFF')) +
+                                               pngChunk("IEND", ""));
+  const ChildResult refused = runChild(kProgram, {"--size", "16", bad});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err,
+            "ky-convert: " + bad + ": image PNG illisible : données endommagées ou incomplètes\n");
+}
+
+#endif  // KY_TEST_QT_FORMATS
+
 // ---- help and version ------------------------------------------------------------------------
 
 TEST(HelpTest, ListsEveryOption) {
@@ -768,9 +1089,10 @@ TEST(HelpTest, ListsEveryOption) {
     const ChildResult r = runChild(kProgram, {flag});
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--size", "16|32", "--format", "graphlib|genlib", "--masked",
-                               "--size-lines", "--name", "--sprite-name", "--comment", "-o,",
-                               "--output", "--strict", "-h,", "--help", "--version"}) {
+    for (const char* option :
+         {"--reverse", "--size", "16|32", "--format", "graphlib|genlib", "--masked", "--size-lines",
+          "--name", "--sprite-name", "--comment", "-o,", "--output", "--colours", "--strict", "-h,",
+          "--help", "--version"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }
