@@ -1,4 +1,5 @@
-// Decoding a tall sprite sheet: 65,536 sprites of 16×16 (16 × 1,048,576 pixels).
+// Decoding a tall sprite sheet: 65,536 sprites of 16×16 (16 × 1,048,576 pixels), in one pass
+// (threads 1) and in bands on every hardware thread (threads 0).
 
 #include <benchmark/benchmark.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "task_pool.h"
 
 namespace {
 
@@ -66,8 +68,9 @@ std::vector<std::uint8_t> sheet(int bpp) {
 
 void decodeSheet(benchmark::State& state) {
   const std::vector<std::uint8_t> file = sheet(static_cast<int>(state.range(0)));
+  const int threads = state.range(1) == 0 ? ky::hardwareThreads() : static_cast<int>(state.range(1));
   for (auto _ : state) {
-    ky::Picture picture = ky::decodeBmp(file);
+    ky::Picture picture = ky::decodeBmp(file, {threads});
     benchmark::DoNotOptimize(picture.row(0));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -77,6 +80,9 @@ void decodeSheet(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(decodeSheet)->ArgName("bpp")->Arg(24)->Arg(32)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeSheet)
+    ->ArgNames({"bpp", "threads"})
+    ->ArgsProduct({{24, 32, 8}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
