@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "conversion.h"
-#include "file_io.h"
+#include "image_module.h"
+#include "output_file.h"
 #include "picture_error.h"
-#include "picture_reading.h"
+#include "picture_reader.h"
 #include "sprite_sheet.h"
 
 namespace ky {
@@ -17,10 +18,6 @@ namespace {
 
 constexpr std::string_view kProgram = "ky-convert";
 constexpr std::string_view kStandardInput = "entrée standard";
-
-// Twice the largest uncompressed bitmap the loader accepts (32 bits a pixel): enough for any
-// picture it can decode, and `ky-convert - < /dev/zero` stops instead of filling the memory.
-constexpr std::size_t kMaxStreamBytes = 2 * static_cast<std::size_t>(Picture::kMaxPixels) * 4;
 
 void complain(std::string_view subject, std::string_view reason) {
   std::string line;
@@ -45,11 +42,8 @@ void reportWarnings(std::string_view subject, std::string_view report) {
 }
 
 Picture readPicture(const ConvertOptions& options) {
-  // The bytes are dropped as soon as they are decoded: the text, built next, is the larger part.
-  const InputBytes input = options.picture == "-"
-                               ? InputBytes::readDescriptor(STDIN_FILENO, kMaxStreamBytes)
-                               : InputBytes::readFile(options.picture, kMaxStreamBytes);
-  return readAnyPicture(input.bytes());
+  if (options.picture == "-") return readPictureDescriptor(STDIN_FILENO, readWithImageModule);
+  return readPictureFile(options.picture, readWithImageModule);
 }
 
 }  // namespace
@@ -60,14 +54,8 @@ int runConvert(const ConvertOptions& options) {
   Picture picture;
   try {
     picture = readPicture(options);
-  } catch (const IoError& e) {
-    complain(subject, e.what());
-    return kExitBadInput;
   } catch (const PictureError& e) {
     complain(subject, e.what());
-    return kExitBadInput;
-  } catch (const std::bad_alloc&) {
-    complain(subject, "mémoire insuffisante pour lire l'image");
     return kExitBadInput;
   }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "convert_command.h"
-#include "file_io.h"
+#include "output_file.h"
 #include "options.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "sprite_header.h"
 
@@ -26,6 +28,10 @@ enum class Option {
   Version
 };
 
+// Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
+// option (--mask for --masked) with no way to turn it off, keeps its place in global variables, and
+// with opterr = 0 leaves the name of a faulty long option to be dug back out of argv for the French
+// messages, which would cost about as much code as this table.
 struct OptionSpec {
   std::string_view longName;
   std::string_view shortName;  // empty when none
@@ -49,12 +55,15 @@ constexpr std::array kOptions{
 
 const OptionSpec* findOption(std::string_view name) {
   for (const OptionSpec& entry : kOptions) {
-    if (name == entry.longName || (!entry.shortName.empty() && name == entry.shortName)) return &entry;
+    if (name == entry.longName || (!entry.shortName.empty() && name == entry.shortName))
+      return &entry;
   }
   return nullptr;
 }
 
-std::string quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
+std::string quoted(std::string_view text) {
+  return "« " + std::string(text) + " »";
+}
 
 CommandLine usageError(std::string message) {
   CommandLine result;
@@ -75,128 +84,174 @@ bool hasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-}  // namespace
+// A finished command line that stops the parsing (a usage error, --help, --version); none to go on.
+using Stop = std::optional<CommandLine>;
 
-CommandLine parseCommandLine(std::span<const std::string_view> args) {
+// What the arguments have said so far.
+struct ParseState {
   CommandLine result;
-  result.action = CommandLine::Action::Convert;
-  ConvertOptions& options = result.options;
-  ConvertSettings& settings = options.settings;
-  settings.generalName = "sprite";
-
   std::vector<std::string_view> pictures;
   std::string_view formatOption;  // the first option given that only a size accepts
   std::string_view size16Option;
   bool endOfOptions = false;
+};
 
+// An option argument as its name and the value written into it: --name=value, -oFILE.
+struct SplitOption {
+  std::string_view name;
+  std::optional<std::string_view> inlineValue;
+};
+
+SplitOption splitOption(std::string_view arg) {
+  if (arg.starts_with("--")) {
+    if (const auto eq = arg.find('='); eq != std::string_view::npos)
+      return {arg.substr(0, eq), arg.substr(eq + 1)};
+  } else if (arg.size() > 2 && arg[1] == 'o') {  // -oFILE
+    return {arg.substr(0, 2), arg.substr(2)};
+  }
+  return {arg, std::nullopt};
+}
+
+// The option's value, inline or the next argument (which i then passes); none for a flag.
+Stop takeValue(std::span<const std::string_view> args, std::size_t& i, const OptionSpec& entry,
+               const SplitOption& option, std::string_view& value) {
+  if (!entry.takesValue) {
+    if (option.inlineValue)
+      return usageError(std::string(option.name) + " n'accepte pas de valeur");
+    return std::nullopt;
+  }
+  if (option.inlineValue) {
+    value = *option.inlineValue;
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    return usageError(std::string(option.name) + ": valeur manquante");
+  }
+  return std::nullopt;
+}
+
+// An option whose value is one of two words.
+template <typename T>
+struct Choice {
+  std::string_view word;
+  T value;
+};
+
+template <typename T>
+Stop choose(T& field, std::string_view option, std::string_view value,
+            const Choice<T> (&choices)[2]) {
+  for (const Choice<T>& choice : choices) {
+    if (value == choice.word) {
+      field = choice.value;
+      return std::nullopt;
+    }
+  }
+  return usageError(std::string(option) + ": valeur invalide " + quoted(value) + " (" +
+                    std::string(choices[0].word) + " ou " + std::string(choices[1].word) + ")");
+}
+
+constexpr Choice<SpriteSize> kSizes[] = {{"16", SpriteSize::Small}, {"32", SpriteSize::Large}};
+constexpr Choice<TargetFormat> kFormats[] = {{"graphlib", TargetFormat::Graphlib},
+                                             {"genlib", TargetFormat::Genlib}};
+
+// --name, --sprite-name, --comment: texts that go into the header lines.
+Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_view value) {
+  if (hasLineBreak(value))
+    return usageError(std::string(entry.longName) + ": saut de ligne interdit");
+  if (entry.option == Option::Name) {
+    settings.generalName = value;
+  } else if (entry.option == Option::SpriteName) {
+    settings.naming = NamingMode::PerSprite;
+    settings.spriteNames.emplace_back(value);
+  } else {
+    settings.comment = value;
+  }
+  return std::nullopt;
+}
+
+Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view name,
+                 std::string_view value) {
+  ConvertOptions& options = state.result.options;
+  ConvertSettings& settings = options.settings;
+  switch (entry.option) {
+    case Option::Size:
+      return choose(settings.size, "--size", value, kSizes);
+    case Option::Format:
+      if (state.formatOption.empty()) state.formatOption = "--format";
+      return choose(settings.format, "--format", value, kFormats);
+    case Option::SizeLines:
+      settings.sizeLines = true;
+      if (state.formatOption.empty()) state.formatOption = "--size-lines";
+      return std::nullopt;
+    case Option::Masked:
+      settings.masked = true;
+      if (state.size16Option.empty()) state.size16Option = "--masked";
+      return std::nullopt;
+    case Option::Name:
+    case Option::SpriteName:
+    case Option::Comment:
+      return applyText(settings, entry, value);
+    case Option::Output:
+      if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
+      options.output = std::string(value);
+      return std::nullopt;
+    case Option::Strict:
+      options.strict = true;
+      return std::nullopt;
+    case Option::Help:
+      return action(CommandLine::Action::Help);
+    case Option::Version:
+      return action(CommandLine::Action::Version);
+  }
+  return std::nullopt;
+}
+
+// One argument, and its value when it is an option that takes one.
+Stop takeArgument(ParseState& state, std::span<const std::string_view> args, std::size_t& i) {
+  const std::string_view arg = args[i];
+  if (state.endOfOptions || arg == "-" || !arg.starts_with('-')) {
+    state.pictures.push_back(arg);
+    return std::nullopt;
+  }
+  if (arg == "--") {
+    state.endOfOptions = true;
+    return std::nullopt;
+  }
+  const SplitOption option = splitOption(arg);
+  const OptionSpec* entry = findOption(option.name);
+  if (entry == nullptr) return usageError("option inconnue: " + std::string(option.name));
+  std::string_view value;
+  if (Stop stop = takeValue(args, i, *entry, option, value)) return stop;
+  return applyOption(state, *entry, option.name, value);
+}
+
+// The checks that need every option: a layout option given for the other size, one picture.
+CommandLine finish(ParseState& state) {
+  const ConvertSettings& settings = state.result.options.settings;
+  if (settings.size == SpriteSize::Small && !state.formatOption.empty()) {
+    return usageError(std::string(state.formatOption) + " ne s'applique qu'avec --size 32");
+  }
+  if (settings.size == SpriteSize::Large && !state.size16Option.empty()) {
+    return usageError(std::string(state.size16Option) + " ne s'applique qu'avec --size 16");
+  }
+  if (state.pictures.empty()) return usageError("aucune image indiquée (voir ky-convert --help)");
+  if (state.pictures.size() > 1) {
+    return usageError("une seule image attendue, mais aussi " + quoted(state.pictures[1]));
+  }
+  state.result.options.picture = state.pictures.front();
+  return std::move(state.result);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const std::string_view> args) {
+  ParseState state;
+  state.result.action = CommandLine::Action::Convert;
+  state.result.options.settings.generalName = "sprite";
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (endOfOptions || arg == "-" || !arg.starts_with('-')) {
-      pictures.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      endOfOptions = true;
-      continue;
-    }
-
-    std::string_view name = arg;
-    std::optional<std::string_view> inlineValue;
-    if (arg.starts_with("--")) {
-      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        inlineValue = arg.substr(eq + 1);
-      }
-    } else if (arg.size() > 2 && arg[1] == 'o') {  // -oFILE
-      name = arg.substr(0, 2);
-      inlineValue = arg.substr(2);
-    }
-
-    const OptionSpec* entry = findOption(name);
-    if (entry == nullptr) return usageError("option inconnue: " + std::string(name));
-
-    std::string_view value;
-    if (entry->takesValue) {
-      if (inlineValue) {
-        value = *inlineValue;
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return usageError(std::string(name) + ": valeur manquante");
-      }
-    } else if (inlineValue) {
-      return usageError(std::string(name) + " n'accepte pas de valeur");
-    }
-
-    switch (entry->option) {
-      case Option::Size:
-        if (value == "16") {
-          settings.size = SpriteSize::Small;
-        } else if (value == "32") {
-          settings.size = SpriteSize::Large;
-        } else {
-          return usageError("--size: valeur invalide " + quoted(value) + " (16 ou 32)");
-        }
-        break;
-      case Option::Format:
-        if (value == "graphlib") {
-          settings.format = TargetFormat::Graphlib;
-        } else if (value == "genlib") {
-          settings.format = TargetFormat::Genlib;
-        } else {
-          return usageError("--format: valeur invalide " + quoted(value) + " (graphlib ou genlib)");
-        }
-        if (formatOption.empty()) formatOption = "--format";
-        break;
-      case Option::SizeLines:
-        settings.sizeLines = true;
-        if (formatOption.empty()) formatOption = "--size-lines";
-        break;
-      case Option::Masked:
-        settings.masked = true;
-        if (size16Option.empty()) size16Option = "--masked";
-        break;
-      case Option::Name:
-      case Option::SpriteName:
-      case Option::Comment:
-        if (hasLineBreak(value)) {
-          return usageError(std::string(entry->longName) + ": saut de ligne interdit");
-        }
-        if (entry->option == Option::Name) {
-          settings.generalName = value;
-        } else if (entry->option == Option::SpriteName) {
-          settings.naming = NamingMode::PerSprite;
-          settings.spriteNames.emplace_back(value);
-        } else {
-          settings.comment = value;
-        }
-        break;
-      case Option::Output:
-        if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
-        options.output = std::string(value);
-        break;
-      case Option::Strict:
-        options.strict = true;
-        break;
-      case Option::Help:
-        return action(CommandLine::Action::Help);
-      case Option::Version:
-        return action(CommandLine::Action::Version);
-    }
+    if (Stop stop = takeArgument(state, args, i)) return std::move(*stop);
   }
-
-  if (settings.size == SpriteSize::Small && !formatOption.empty()) {
-    return usageError(std::string(formatOption) + " ne s'applique qu'avec --size 32");
-  }
-  if (settings.size == SpriteSize::Large && !size16Option.empty()) {
-    return usageError(std::string(size16Option) + " ne s'applique qu'avec --size 16");
-  }
-  if (pictures.empty()) return usageError("aucune image indiquée (voir ky-convert --help)");
-  if (pictures.size() > 1) {
-    return usageError("une seule image attendue, mais aussi " + quoted(pictures[1]));
-  }
-  options.picture = pictures.front();
-  return result;
+  return finish(state);
 }
 
 ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
@@ -245,6 +300,8 @@ std::string helpText() {
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n";
 }
 
-std::string versionText() { return "ky-convert " KY_VERSION "\n"; }
+std::string versionText() {
+  return "ky-convert " KY_VERSION "\n";
+}
 
 }  // namespace ky

@@ -5,13 +5,6 @@
 
 namespace ky {
 
-std::string convertSheet(const PixelSource& source, int count, const ConvertSettings& settings,
-                         ConversionObserver& observer) {
-  const SpriteSheet sheet(source, settings.size);
-  if (settings.size == SpriteSize::Small) return Sprite16Writer().write(sheet, count, settings, observer);
-  return Sprite32Writer().write(sheet, count, settings, observer);
-}
-
 void convertSheet(const PixelSource& source, int count, const ConvertSettings& settings,
                   ConversionObserver& observer, TextSink& sink) {
   const SpriteSheet sheet(source, settings.size);
@@ -19,6 +12,14 @@ void convertSheet(const PixelSource& source, int count, const ConvertSettings& s
     Sprite16Writer().write(sheet, count, settings, observer, sink);
   else
     Sprite32Writer().write(sheet, count, settings, observer, sink);
+}
+
+std::string convertSheet(const PixelSource& source, int count, const ConvertSettings& settings,
+                         ConversionObserver& observer) {
+  StringSink sink(settings.size == SpriteSize::Small ? Sprite16Writer::sizeBound(count, settings)
+                                                     : Sprite32Writer::sizeBound(count, settings));
+  convertSheet(source, count, settings, observer, sink);
+  return sink.take();
 }
 
 }  // namespace ky

@@ -10,12 +10,13 @@
 namespace ky {
 
 // The one conversion entry point of the window and ky-convert: the writer of settings.size over the
-// first `count` sprites of the source. Throws std::bad_alloc when the text does not fit in memory.
-std::string convertSheet(const PixelSource& source, int count, const ConvertSettings& settings,
-                         ConversionObserver& observer);
-
-// The same text, handed to sink in pieces as it is made, for a caller that passes it on.
+// first `count` sprites of the source, its text handed to sink in pieces as it is made.
 void convertSheet(const PixelSource& source, int count, const ConvertSettings& settings,
                   ConversionObserver& observer, TextSink& sink);
+
+// The same text in one string (a StringSink reserved once). Throws std::bad_alloc when the text
+// does not fit in memory.
+std::string convertSheet(const PixelSource& source, int count, const ConvertSettings& settings,
+                         ConversionObserver& observer);
 
 }  // namespace ky

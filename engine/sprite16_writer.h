@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "conversion_observer.h"
 #include "convert_settings.h"
@@ -12,10 +12,7 @@ namespace ky {
 // 16×16 sprites as " dc.w" lines: mask, dark, light per row (masked) or dark, light (unmasked).
 class Sprite16Writer {
  public:
-  // The whole text, reserved once.
-  std::string write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
-                    ConversionObserver& observer) const;
-  // The same text, handed to sink in pieces.
+  // The text of the first `count` sprites of a 16×16 sheet, handed to sink in pieces.
   void write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
              ConversionObserver& observer, TextSink& sink) const;
   // At least the length of the text of `count` sprites.

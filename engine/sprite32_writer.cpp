@@ -5,6 +5,7 @@
 
 #include "row_bits.h"
 #include "sprite_header.h"
+#include "sprite_loop.h"
 
 namespace ky {
 namespace {
@@ -17,7 +18,6 @@ constexpr std::string_view kLightTitle = "clair:\r\n";
 constexpr std::string_view kDarkTitle = "\r\n\r\nfonc\u00E9:\r\n";
 constexpr std::string_view kMaskTitle = "\r\n\r\nmask:\r\n";
 
-
 char* putPlaneLine(char* out, std::uint32_t plane) {
   out = putText(out, " dc.l\t%");
   out = putDigits(out, plane, 32, 0, 32);
@@ -28,27 +28,17 @@ std::size_t spriteBound(const ConvertSettings& settings, std::size_t sizeLine, s
   return headerLineBound(settings) + sizeLine + 32 * line;
 }
 
-// One sprite's header line of accumulator `accumulator` (if it has one) and size line, into piece.
-void startSprite(std::string& piece, const std::string& name, const ConvertSettings& settings,
-                 HeaderVariant variant, int accumulator, int n) {
-  piece.clear();
-  if (headerLineCount(settings, variant, n, name) != 0)
-    appendHeaderLine(piece, settings, variant, accumulator, n, name);
-  if (settings.sizeLines) piece += variant == HeaderVariant::Genlib ? kGenlibSize : kGraphlibSize;
+SpriteLead leadOf(const ConvertSettings& settings, HeaderVariant variant, int accumulator) {
+  std::string_view sizeLine;
+  if (settings.sizeLines) sizeLine = variant == HeaderVariant::Genlib ? kGenlibSize : kGraphlibSize;
+  return {variant, accumulator, sizeLine};
 }
 
 void writeGenlib(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
                  ConversionObserver& observer, TextSink& sink) {
-  char rows[32 * kGenlibLine];
-  std::string name;
-  std::string piece;  // one write per sprite
-  for (int n = 1; n <= count; ++n) {
-    observer.spriteStarted(n);
-    name.clear();
-    appendSpriteName(name, settings, n);
-    startSprite(piece, name, settings, HeaderVariant::Genlib, 0, n);
+  const SpriteLead lead = leadOf(settings, HeaderVariant::Genlib, 0);
+  writeSprites<32 * kGenlibLine>(count, settings, lead, &observer, sink, [&](int n, char* p) {
     const int top = (n - 1) * 32;
-    char* p = rows;
     for (int y = top; y < top + 32; ++y) {
       const RowBits row = readRow(sheet, y, observer);
       p = putText(p, " dc.w\t%");
@@ -61,9 +51,8 @@ void writeGenlib(const SpriteSheet& sheet, int count, const ConvertSettings& set
       p = putDigits(p, row.light, 32, 16, 16);
       p = putText(p, "\r\n");
     }
-    piece.append(rows, sizeof rows);
-    sink.write(piece);
-  }
+    return p;
+  });
 }
 
 // The light block is written as the rows are read; the dark and mask planes are kept as bits
@@ -72,41 +61,28 @@ void writeGenlib(const SpriteSheet& sheet, int count, const ConvertSettings& set
 void writeGraphlib(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
                    ConversionObserver& observer, TextSink& sink) {
   std::vector<std::uint32_t> darkAndMask(2 * static_cast<std::size_t>(count) * 32);
-  char rows[32 * kPlaneLine];
-  std::string name;
-  std::string piece;  // one write per sprite
-
   sink.write(kLightTitle);
-  for (int n = 1; n <= count; ++n) {
-    observer.spriteStarted(n);
-    name.clear();
-    appendSpriteName(name, settings, n);
-    startSprite(piece, name, settings, HeaderVariant::Graphlib, 0, n);
+  const SpriteLead light = leadOf(settings, HeaderVariant::Graphlib, 0);
+  writeSprites<32 * kPlaneLine>(count, settings, light, &observer, sink, [&](int n, char* p) {
     const int top = (n - 1) * 32;
-    char* p = rows;
     for (int y = top; y < top + 32; ++y) {
       const RowBits row = readRow(sheet, y, observer);
       p = putPlaneLine(p, row.light);
       darkAndMask[2 * static_cast<std::size_t>(y)] = row.dark;
       darkAndMask[2 * static_cast<std::size_t>(y) + 1] = row.mask;
     }
-    piece.append(rows, sizeof rows);
-    sink.write(piece);
-  }
+    return p;
+  });
 
   // plane 0: dark ("f", header line 1), plane 1: mask ("m", header line 2)
   for (std::size_t plane = 0; plane < 2; ++plane) {
     sink.write(plane == 0 ? kDarkTitle : kMaskTitle);
-    for (int n = 1; n <= count; ++n) {
-      name.clear();
-      appendSpriteName(name, settings, n);
-      startSprite(piece, name, settings, HeaderVariant::Graphlib, static_cast<int>(plane) + 1, n);
+    const SpriteLead lead = leadOf(settings, HeaderVariant::Graphlib, static_cast<int>(plane) + 1);
+    writeSprites<32 * kPlaneLine>(count, settings, lead, nullptr, sink, [&](int n, char* p) {
       const auto top = static_cast<std::size_t>(n - 1) * 32;
-      char* p = rows;
       for (std::size_t y = top; y < top + 32; ++y) p = putPlaneLine(p, darkAndMask[2 * y + plane]);
-      piece.append(rows, sizeof rows);
-      sink.write(piece);
-    }
+      return p;
+    });
   }
 }
 
@@ -116,26 +92,20 @@ std::size_t Sprite32Writer::sizeBound(int count, const ConvertSettings& settings
   if (count <= 0) return 0;
   const auto sprites = static_cast<std::size_t>(count);
   if (settings.format == TargetFormat::Genlib)
-    return sprites * spriteBound(settings, settings.sizeLines ? kGenlibSize.size() : 0, kGenlibLine);
+    return sprites *
+           spriteBound(settings, settings.sizeLines ? kGenlibSize.size() : 0, kGenlibLine);
   return kLightTitle.size() + kDarkTitle.size() + kMaskTitle.size() +
-         3 * sprites * spriteBound(settings, settings.sizeLines ? kGraphlibSize.size() : 0, kPlaneLine);
-}
-
-std::string Sprite32Writer::write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
-                                  ConversionObserver& observer) const {
-  StringSink sink(sizeBound(count, settings));
-  write(sheet, count, settings, observer, sink);
-  return sink.take();
+         3 * sprites *
+             spriteBound(settings, settings.sizeLines ? kGraphlibSize.size() : 0, kPlaneLine);
 }
 
 void Sprite32Writer::write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
                            ConversionObserver& observer, TextSink& sink) const {
   if (count <= 0) return;
-  const SpriteSheet sheet32(sheet.source(), SpriteSize::Large);
   if (settings.format == TargetFormat::Genlib)
-    writeGenlib(sheet32, count, settings, observer, sink);
+    writeGenlib(sheet, count, settings, observer, sink);
   else
-    writeGraphlib(sheet32, count, settings, observer, sink);
+    writeGraphlib(sheet, count, settings, observer, sink);
 }
 
 }  // namespace ky

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "conversion_observer.h"
 #include "convert_settings.h"
@@ -13,10 +13,7 @@ namespace ky {
 // " dc.w" lines with the dark and light halves interleaved (Genlib).
 class Sprite32Writer {
  public:
-  // The whole text, reserved once.
-  std::string write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
-                    ConversionObserver& observer) const;
-  // The same text, handed to sink in pieces.
+  // The text of the first `count` sprites of a 32×32 sheet, handed to sink in pieces.
   void write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
              ConversionObserver& observer, TextSink& sink) const;
   // At least the length of the text of `count` sprites.

@@ -4,52 +4,21 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "banded_decoding.h"
+#include "bmp_header.h"
 #include "picture_builder.h"
-#include "picture_error.h"
 
 namespace ky {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using namespace bmp;
 
-constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kRle8 = 1;
-constexpr std::uint32_t kRle4 = 2;
-constexpr std::uint32_t kBitfields = 3;
-constexpr std::uint32_t kAlphaBitfields = 6;
-constexpr std::uint32_t kOpaque = 0xFF000000u;
-
-[[noreturn]] void fail(const std::string& reason) { throw PictureError(reason); }
-[[noreturn]] void impossible(const std::string& what) { fail("en-tête impossible : " + what); }
-[[noreturn]] void unsupported(const std::string& what) {
-  fail("variante BMP non prise en charge : " + what);
-}
-[[noreturn]] void truncatedHeader() { fail("en-tête tronqué"); }
 [[noreturn]] void truncatedPixels() { fail("données de pixels tronquées"); }
 [[noreturn]] void rowOverrun() { fail("flux RLE qui déborde de la ligne"); }
 [[noreturn]] void imageOverrun() { fail("flux RLE qui déborde de l'image"); }
-
-std::string hex(std::uint32_t v) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), kDigits[v & 0xF]);
-    v >>= 4;
-  } while (v != 0);
-  return "0x" + s;
-}
-
-std::uint16_t u16(Bytes b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t u32(Bytes b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 // One colour channel of a 16- or 32-bit pixel, scaled exactly to 0..255 (a full 5-bit channel
 // is 255, not 248).
@@ -71,13 +40,6 @@ struct Channel {
   }
 };
 
-struct Masks {
-  std::uint32_t red = 0;
-  std::uint32_t green = 0;
-  std::uint32_t blue = 0;
-  std::uint32_t alpha = 0;  // 0: no alpha channel, every pixel opaque
-};
-
 class PixelFormat {
  public:
   explicit PixelFormat(const Masks& m) : r_(m.red), g_(m.green), b_(m.blue), a_(m.alpha) {}
@@ -89,159 +51,6 @@ class PixelFormat {
  private:
   Channel r_, g_, b_, a_;
 };
-
-struct Header {
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  bool topDown = false;
-  unsigned bpp = 0;
-  std::uint32_t compression = kRgb;
-  std::size_t dataOffset = 0;
-  std::uint32_t fileSize = 0;  // as the file header declares it
-  std::vector<std::uint32_t> palette;  // 0xAARRGGBB, opaque
-  Masks masks;
-};
-
-void checkMasks(const Masks& m, unsigned bpp) {
-  const std::uint64_t limit = bpp == 16 ? 0xFFFFu : 0xFFFFFFFFu;
-  std::uint32_t seen = 0;
-  for (std::uint32_t mask : {m.red, m.green, m.blue, m.alpha}) {
-    if (mask == 0) continue;
-    if (mask > limit) {
-      impossible("masque de couleur " + hex(mask) + " hors des " + std::to_string(bpp) +
-                 " bits du pixel");
-    }
-    const std::uint32_t run = mask >> std::countr_zero(mask);
-    if ((run & (run + 1)) != 0) impossible("masque de couleur " + hex(mask) + " non contigu");
-    if ((seen & mask) != 0) impossible("masques de couleur qui se chevauchent");
-    seen |= mask;
-  }
-}
-
-Header readHeader(Bytes b) {
-  if (!looksLikeBmp(b)) fail("ce fichier n'est pas une image");
-  // An OS/2 bitmap array: its first entry is an ordinary file header whose offsets count from
-  // the start of the array.
-  std::size_t base = 0;
-  if (b[0] == 'B' && b[1] == 'A') {
-    if (b.size() < 16) truncatedHeader();
-    if (b[14] != 'B' || b[15] != 'M') unsupported("tableau OS/2 sans bitmap");
-    base = 14;
-  }
-  if (b.size() < base + 18) truncatedHeader();
-  Header h;
-  h.fileSize = u32(b, base + 2);
-  h.dataOffset = u32(b, base + 10);
-  const std::uint32_t size = u32(b, base + 14);
-  const std::size_t info = base + 14;
-  const bool core = size == 12;
-  const bool windows = size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
-  const bool os2 = !windows && size >= 16 && size <= 64 && size % 4 == 0;
-  if (!core && !windows && !os2) impossible("taille d'en-tête " + std::to_string(size));
-  if (b.size() - info < size) truncatedHeader();
-  // OS/2 headers may stop after any field; the missing ones are 0.
-  auto field32 = [&](std::size_t at) { return at + 4 <= size ? u32(b, info + at) : 0u; };
-
-  unsigned planes = 0;
-  std::uint32_t colorsUsed = 0;
-  if (core) {
-    h.width = u16(b, info + 4);
-    h.height = u16(b, info + 6);
-    planes = u16(b, info + 8);
-    h.bpp = u16(b, info + 10);
-  } else {
-    h.width = static_cast<std::int32_t>(field32(4));
-    h.height = static_cast<std::int32_t>(field32(8));
-    planes = u16(b, info + 12);
-    h.bpp = u16(b, info + 14);
-    h.compression = field32(16);
-    colorsUsed = field32(32);
-  }
-
-  if (planes != 1) fail("nombre de plans " + std::to_string(planes) + " au lieu de 1");
-  const std::uint32_t c = h.compression;
-  if (os2) {
-    if (c == 3) unsupported("compression Huffman");
-    if (c == 4) unsupported("compression RLE24");
-    if (c > kRle4) unsupported("compression " + std::to_string(c));
-  } else {
-    if (c == 4) unsupported("JPEG intégré");
-    if (c == 5) unsupported("PNG intégré");
-    if (c >= 11 && c <= 13) unsupported("compression CMYK");
-    if (c > kAlphaBitfields) unsupported("compression " + std::to_string(c));
-  }
-  const unsigned bpp = h.bpp;
-  if (bpp == 64) unsupported("64 bits par pixel");
-  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
-    impossible(std::to_string(bpp) + " bits par pixel");
-  }
-  if ((c == kRle8 && bpp != 8) || (c == kRle4 && bpp != 4)) {
-    impossible(std::string(c == kRle8 ? "RLE8" : "RLE4") + " avec " + std::to_string(bpp) +
-               " bits par pixel");
-  }
-  const bool bitfields = c == kBitfields || c == kAlphaBitfields;
-  if (bitfields && bpp != 16 && bpp != 32) {
-    impossible("masques de couleur avec " + std::to_string(bpp) + " bits par pixel");
-  }
-
-  if (h.width == 0 || h.height == 0) fail("largeur ou hauteur nulle");
-  if (h.width < 0) impossible("largeur négative (" + std::to_string(h.width) + ")");
-  if (h.height < 0) {
-    h.topDown = true;
-    h.height = -h.height;
-  }
-  if (h.topDown && (c == kRle8 || c == kRle4)) impossible("RLE avec des lignes de haut en bas");
-  if (h.width * h.height > Picture::kMaxPixels) {
-    fail("image trop grande : " + std::to_string(h.width) + " × " + std::to_string(h.height) +
-         " pixels (au plus " + std::to_string(Picture::kMaxPixels) + ")");
-  }
-
-  std::size_t afterHeader = info + size;
-  if (bitfields) {
-    const int wanted = c == kAlphaBitfields ? 4 : 3;
-    const int inHeader = windows ? (size >= 56 ? 4 : size >= 52 ? 3 : 0) : 0;
-    std::array<std::uint32_t, 4> m{};
-    for (int i = 0; i < std::max(wanted, inHeader); ++i) {
-      if (i < inHeader) {
-        m[static_cast<std::size_t>(i)] = u32(b, info + 40 + 4 * static_cast<std::size_t>(i));
-      } else {
-        if (b.size() - afterHeader < 4) truncatedHeader();
-        m[static_cast<std::size_t>(i)] = u32(b, afterHeader);
-        afterHeader += 4;
-      }
-    }
-    h.masks = {m[0], m[1], m[2], m[3]};
-  } else if (bpp == 16) {
-    h.masks = {0x7C00, 0x03E0, 0x001F, 0};
-  } else if (bpp == 32) {
-    h.masks = {0xFF0000, 0xFF00, 0xFF, 0};
-  }
-  if (bpp >= 16) checkMasks(h.masks, bpp);
-
-  if (h.dataOffset < afterHeader) {
-    impossible("données de pixels à l'octet " + std::to_string(h.dataOffset) +
-               ", dans l'en-tête");
-  }
-  if (bpp <= 8) {
-    const std::size_t entry = core ? 3 : 4;
-    const std::size_t room = std::min(h.dataOffset, b.size()) - afterHeader;
-    if (colorsUsed != 0 && std::uint64_t{colorsUsed} * entry > b.size() - afterHeader) {
-      impossible("palette de " + std::to_string(colorsUsed) + " couleurs plus grande que le fichier");
-    }
-    // The palette is as long as the header says (or the full 2^bpp), never more than the room
-    // before the pixels: indices past it are refused.
-    std::size_t count = std::size_t{1} << bpp;
-    if (colorsUsed != 0) count = std::min<std::size_t>(count, colorsUsed);
-    count = std::min(count, room / entry);
-    h.palette.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t at = afterHeader + i * entry;
-      h.palette[i] = kOpaque | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 1]} << 8) |
-                     b[at];
-    }
-  }
-  return h;
-}
 
 // File palette index to picture palette index, interned on first use so that the picture's
 // palette holds only colours that occur. Target is the PictureBuilder, or a BandBuilder.
@@ -477,74 +286,102 @@ void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
 
 // RLE rows go bottom-up; pixels the stream skips (delta, early end of line or of bitmap) stay
 // entry 0. Every write must land inside its row and the image.
-void decodeRle(const Header& h, Bytes b, PictureBuilder& builder) {
-  checkDataOffset(h, b);
-  PaletteMap map(h.palette, builder);
-  const bool four = h.compression == kRle4;
-  const std::int64_t width = h.width;
-  const std::int64_t height = h.height;
-  std::size_t pos = h.dataOffset;
-  const std::size_t end = b.size();
-  std::int64_t x = 0;
-  std::int64_t y = 0;  // file row, 0 = bottom
-  auto outRow = [&](std::int64_t count) {
-    if (y >= height) imageOverrun();
-    if (count > width - x) rowOverrun();
-    return builder.row(static_cast<int>(height - 1 - y)) + x;
-  };
-  // After outRow(n) and the run's indices: once the palette has overflowed, the exact colours of
-  // the run's folded pixels go beside them (their indices were checked by map()).
-  auto keepExact = [&](unsigned n, auto colourOf) {
-    std::uint32_t* exact = builder.exactRow(static_cast<int>(height - 1 - y));
-    if (exact == nullptr) return;
-    const std::uint8_t* out = builder.row(static_cast<int>(height - 1 - y)) + x;
-    for (unsigned i = 0; i < n; ++i)
-      if (out[i] == kFolded) exact[x + i] = colourOf(i);
-  };
-  for (;;) {
-    if (end - pos < 2) truncatedPixels();
-    const unsigned n = b[pos];
-    const unsigned value = b[pos + 1];
-    pos += 2;
-    if (n > 0) {
-      std::uint8_t* out = outRow(n);
-      if (four) {
-        const std::uint8_t hi = map(value >> 4);
-        const std::uint8_t lo = map(value & 0xF);
-        for (unsigned i = 0; i < n; ++i) out[i] = (i & 1) != 0 ? lo : hi;
-        keepExact(n, [&](unsigned i) { return h.palette[(i & 1) != 0 ? value & 0xF : value >> 4]; });
+class RleDecoder {
+ public:
+  RleDecoder(const Header& h, Bytes b, PictureBuilder& builder)
+      : h_(h), b_(b), builder_(builder), map_(h.palette, builder), four_(h.compression == kRle4),
+        pos_(h.dataOffset) {}
+
+  void decode() {
+    for (;;) {
+      const auto [n, value] = take2();
+      if (n > 0) {
+        run(n, value);
+      } else if (value == 0) {  // end of line
+        x_ = 0;
+        if (++y_ > h_.height) imageOverrun();
+      } else if (value == 1) {  // end of bitmap
+        return;
+      } else if (value == 2) {  // delta
+        const auto [dx, dy] = take2();
+        x_ += dx;
+        y_ += dy;
+        if (x_ > h_.width || y_ > h_.height) imageOverrun();
       } else {
-        std::fill(out, out + n, map(value));
-        keepExact(n, [&](unsigned) { return h.palette[value]; });
+        absolute(value);
       }
-      x += n;
-      continue;
-    }
-    if (value == 0) {  // end of line
-      x = 0;
-      if (++y > height) imageOverrun();
-    } else if (value == 1) {  // end of bitmap
-      return;
-    } else if (value == 2) {  // delta
-      if (end - pos < 2) truncatedPixels();
-      x += b[pos];
-      y += b[pos + 1];
-      pos += 2;
-      if (x > width || y > height) imageOverrun();
-    } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
-      const std::size_t bytes = four ? (value + 1) / 2 : value;
-      if (end - pos < bytes) truncatedPixels();
-      std::uint8_t* out = outRow(value);
-      const auto indexAt = [&](unsigned i) {
-        const unsigned byte = b[pos + (four ? i / 2 : i)];
-        return four ? ((i & 1) != 0 ? byte & 0xF : byte >> 4) : byte;
-      };
-      for (unsigned i = 0; i < value; ++i) out[i] = map(indexAt(i));
-      keepExact(value, [&](unsigned i) { return h.palette[indexAt(i)]; });
-      x += value;
-      pos += std::min(bytes + (bytes & 1), end - pos);
     }
   }
+
+ private:
+  std::pair<unsigned, unsigned> take2() {
+    if (b_.size() - pos_ < 2) truncatedPixels();
+    pos_ += 2;
+    return {b_[pos_ - 2], b_[pos_ - 1]};
+  }
+
+  std::uint8_t* outRow(std::int64_t count) {
+    if (y_ >= h_.height) imageOverrun();
+    if (count > h_.width - x_) rowOverrun();
+    return builder_.row(pictureRow()) + x_;
+  }
+  int pictureRow() const { return static_cast<int>(h_.height - 1 - y_); }
+
+  // After outRow(n) and the run's indices: once the palette has overflowed, the exact colours of
+  // the run's folded pixels go beside them (their indices were checked by map_).
+  template <typename ColourOf>
+  void keepExact(unsigned n, ColourOf colourOf) {
+    std::uint32_t* exact = builder_.exactRow(pictureRow());
+    if (exact == nullptr) return;
+    const std::uint8_t* out = builder_.row(pictureRow()) + x_;
+    for (unsigned i = 0; i < n; ++i)
+      if (out[i] == kFolded) exact[x_ + i] = colourOf(i);
+  }
+
+  // n pixels of one index (RLE8) or of two alternating ones (RLE4).
+  void run(unsigned n, unsigned value) {
+    std::uint8_t* out = outRow(n);
+    if (four_) {
+      const std::uint8_t hi = map_(value >> 4);
+      const std::uint8_t lo = map_(value & 0xF);
+      for (unsigned i = 0; i < n; ++i) out[i] = (i & 1) != 0 ? lo : hi;
+      keepExact(n, [&](unsigned i) { return h_.palette[(i & 1) != 0 ? value & 0xF : value >> 4]; });
+    } else {
+      std::fill(out, out + n, map_(value));
+      keepExact(n, [&](unsigned) { return h_.palette[value]; });
+    }
+    x_ += n;
+  }
+
+  // An absolute run of `count` indices, padded to a 16-bit boundary.
+  void absolute(unsigned count) {
+    const std::size_t end = b_.size();
+    const std::size_t bytes = four_ ? (count + 1) / 2 : count;
+    if (end - pos_ < bytes) truncatedPixels();
+    std::uint8_t* out = outRow(count);
+    const auto indexAt = [&](unsigned i) {
+      const unsigned byte = b_[pos_ + (four_ ? i / 2 : i)];
+      return four_ ? ((i & 1) != 0 ? byte & 0xF : byte >> 4) : byte;
+    };
+    for (unsigned i = 0; i < count; ++i) out[i] = map_(indexAt(i));
+    keepExact(count, [&](unsigned i) { return h_.palette[indexAt(i)]; });
+    x_ += count;
+    pos_ += std::min(bytes + (bytes & 1), end - pos_);
+  }
+
+  const Header& h_;
+  Bytes b_;
+  PictureBuilder& builder_;
+  PaletteMap<PictureBuilder> map_;
+  bool four_;
+  std::size_t pos_;
+  std::int64_t x_ = 0;
+  std::int64_t y_ = 0;  // file row, 0 = bottom
+};
+
+void decodeRle(const Header& h, Bytes b, PictureBuilder& builder) {
+  checkDataOffset(h, b);
+  RleDecoder(h, b, builder).decode();
 }
 
 }  // namespace

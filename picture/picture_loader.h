@@ -8,12 +8,12 @@
 
 namespace ky {
 
-// Decodes a picture of any format the platform reads, recognised by its content, never by a file
-// name. Windows bitmaps go through the strict decoder. Throws PictureError naming the reason.
+// The window's picture reading: the shared reader with Qt's image readers for formats other than
+// bitmaps. Throws PictureError naming the reason.
 Picture loadPicture(std::span<const std::uint8_t> bytes);
 
-// Reads the file and decodes it; I/O errors are PictureErrors too ("fichier introuvable",
-// "lecture impossible : <reason>").
+// Reads the file and decodes it; I/O errors are PictureErrors too, in the same words as
+// ky-convert's ("fichier ou dossier introuvable", "c'est un dossier", ...).
 Picture loadPictureFile(const std::filesystem::path& path);
 
 }  // namespace ky

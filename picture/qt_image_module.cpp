@@ -10,6 +10,7 @@
 #include "picture_error.h"
 #include "qt_image_module.h"
 #include "qt_image_reader.h"
+#include "refusal_messages.h"
 
 extern "C" __attribute__((visibility("default"))) bool kyReadQtImage(const std::uint8_t* bytes,
                                                                      std::size_t size,
@@ -36,7 +37,7 @@ extern "C" __attribute__((visibility("default"))) bool kyReadQtImage(const std::
   } catch (const ky::PictureError& e) {
     return fail(e.what());
   } catch (const std::bad_alloc&) {
-    return fail("mémoire insuffisante pour lire l'image");
+    return fail(ky::kNoMemoryForPicture.data());
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -9,16 +9,9 @@
 
 #include "picture_builder.h"
 #include "picture_error.h"
+#include "refusal_messages.h"
 
 namespace ky {
-namespace {
-
-std::string tooLarge(std::int64_t width, std::int64_t height) {
-  return "image trop grande : " + std::to_string(width) + " × " + std::to_string(height) +
-         " pixels (au plus " + std::to_string(Picture::kMaxPixels) + ")";
-}
-
-}  // namespace
 
 Picture readQtImage(std::span<const std::uint8_t> bytes) {
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
@@ -39,7 +32,7 @@ Picture readQtImage(std::span<const std::uint8_t> bytes) {
       throw PictureError("largeur ou hauteur nulle");
     }
     if (std::int64_t{declared.width()} * declared.height() > Picture::kMaxPixels) {
-      throw PictureError(tooLarge(declared.width(), declared.height()));
+      throw PictureError(imageTooLarge(declared.width(), declared.height()));
     }
   }
   // Qt's limit is process-wide; it is set to the same value on every load.
@@ -51,7 +44,7 @@ Picture readQtImage(std::span<const std::uint8_t> bytes) {
                        reader.errorString().toStdString());
   }
   if (std::int64_t{image.width()} * image.height() > Picture::kMaxPixels) {
-    throw PictureError(tooLarge(image.width(), image.height()));
+    throw PictureError(imageTooLarge(image.width(), image.height()));
   }
   // Alpha counts only where the format has an alpha channel.
   image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32

@@ -5,8 +5,6 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QRadioButton>
-#include <QScrollBar>
 
 #include <new>
 #include <stdexcept>
@@ -39,11 +37,11 @@ std::string utf8(const QLineEdit& box) { return box.text().toStdString(); }
 
 ConvertSettings readSettings(const FormControls& form) {
   ConvertSettings settings;
-  settings.size = form.Option4->isChecked() ? SpriteSize::Large : SpriteSize::Small;
-  settings.format = form.Option3->isChecked() ? TargetFormat::Graphlib : TargetFormat::Genlib;
-  settings.masked = form.Option5->isChecked();
+  settings.size = form.spriteSize();
+  settings.format = form.secondLayout() ? TargetFormat::Genlib : TargetFormat::Graphlib;
+  settings.masked = form.secondLayout();
   settings.sizeLines = form.Check1->isChecked();
-  settings.naming = form.Option1->isChecked() ? NamingMode::General : NamingMode::PerSprite;
+  settings.naming = form.naming();
   settings.generalName = utf8(*form.Text5);
   settings.comment = utf8(*form.Text4);
   const int entries = form.Combo1->count();
@@ -64,7 +62,8 @@ QString createStatusText(SpriteSize size, int count, bool secondFormat) {
       .arg(large ? QStringLiteral("32*32") : QStringLiteral("16*16"), layout);
 }
 
-void runCreate(FormControls& form, const QString& iconPath, const Converter& convert) {
+void runCreate(FormControls& form, const QString& iconPath, const Converter& convert,
+               const std::function<void(int)>& followSprite) {
   const BusyCursor busy(iconPath);
   if (form.Text1->text().isEmpty() || form.Picture1->picture().isNull()) {
     form.text2->setOutputText(QString::fromUtf8(kNoFileText));
@@ -74,9 +73,9 @@ void runCreate(FormControls& form, const QString& iconPath, const Converter& con
   const Picture& picture = form.Picture1->picture();
   const int count = countSprites(picture, settings.size);
   const int s = edge(settings.size);
-  ProgressObserver progress(*form.ProgressBar1, *form.HScroll1, count,
+  ProgressObserver progress(*form.ProgressBar1, followSprite, count,
                             static_cast<std::uint64_t>(s * s));
-  form.text2->setOutputText(createStatusText(settings.size, count, form.Option5->isChecked()));
+  form.text2->setOutputText(createStatusText(settings.size, count, form.secondLayout()));
   QApplication::processEvents();
 
   // No input is processed from here on, so the settings cannot change under the conversion.

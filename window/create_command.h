@@ -29,7 +29,8 @@ inline constexpr const char* kMemoryText =
     "M\u00E9moire insuffisante.\r\nR\u00E9essayez avec moins de sprites.";
 
 // "Créer": converts the opened sheet into the output box, with busy cursor (the mode's icon at
-// iconPath), status text and progress.
-void runCreate(FormControls& form, const QString& iconPath, const Converter& convert);
+// iconPath), status text and progress; each sprite the conversion starts goes to followSprite.
+void runCreate(FormControls& form, const QString& iconPath, const Converter& convert,
+               const std::function<void(int)>& followSprite);
 
 }  // namespace ky

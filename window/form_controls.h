@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "convert_settings.h"
+#include "sprite_size.h"
+
 class QCheckBox;
 class QButtonGroup;
 class QGroupBox;
@@ -11,10 +14,12 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QStyle;
 class QWidget;
 
 namespace ky {
 
+class ButtonKeys;
 class NameList;
 class OutputBox;
 class SheetView;
@@ -58,13 +63,32 @@ struct FormControls {
   QGroupBox* Frame4 = nullptr;
   OutputBox* text2 = nullptr;
 
-  QButtonGroup* sizeGroup = nullptr;    // Option4, Option6
-  QButtonGroup* namingGroup = nullptr;  // Option1, Option2
-  QButtonGroup* formatGroup = nullptr;  // Option3, Option5
+  // The option groups, each button under an id: the sprite edge (Option4 32, Option6 16); the
+  // NamingMode (Option1 General, Option2 PerSprite); the layout (Option3 kFirstLayout: Graphlib
+  // or unmasked, Option5 kSecondLayout: Genlib or masked).
+  QButtonGroup* sizeGroup = nullptr;
+  QButtonGroup* namingGroup = nullptr;
+  QButtonGroup* formatGroup = nullptr;
+  static constexpr int kFirstLayout = 0;
+  static constexpr int kSecondLayout = 1;
 
   // Creates every control on form in its start state, places them by hand, groups the option
-  // buttons and sets the tab order.
+  // buttons, sets the tab order, the keys and the names screen readers speak.
   void build(QWidget* form);
+
+  // The mode: 32×32 exactly while Option4 is selected.
+  SpriteSize spriteSize() const;
+  // Option5 rather than Option3: Genlib in 32×32 mode, masked in 16×16 mode.
+  bool secondLayout() const;
+  NamingMode naming() const;
+
+ private:
+  void buildFileFrame(QWidget* form, QStyle* optionStyle);
+  void buildDescriptionFrame(QWidget* form, QStyle* optionStyle);
+  void buildFormatFrame(QWidget* form, QStyle* optionStyle);
+  void buildOptionsAndOutput(QWidget* form);
+  void groupOptions(QWidget* form);
+  void setKeys(QWidget* form);
 };
 
 }  // namespace ky

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 
 #include <utility>
 
@@ -21,7 +23,10 @@
 #include "name_list.h"
 #include "output_box.h"
 #include "sheet_view.h"
+#include "tab_chain.h"
 #include "window_fonts.h"
+#include "window_palette.h"
+#include "window_place.h"
 #include "window_resources.h"
 
 namespace ky {
@@ -34,23 +39,18 @@ Form1::Form1(QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Ky 16x16-32x32"));
   setFont(windowFont());
-  QPalette gray = palette();
-  gray.setColor(QPalette::Window, QColor(192, 192, 192));
-  setPalette(gray);
+  setPalette(fixedPalette());
   setAutoFillBackground(true);
   setFixedSize(585, 313);
-  move(105, 160);
+  placeOnScreen();
   build(this);
 
-  connect(Option4, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) enterMode(SpriteSize::Large);
-  });
-  connect(Option6, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) enterMode(SpriteSize::Small);
+  connect(sizeGroup, &QButtonGroup::idToggled, this, [this](int edgeId, bool on) {
+    if (on) enterMode(static_cast<SpriteSize>(edgeId));
   });
   connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::showSprite);
   connect(HScroll1, &QScrollBar::sliderMoved, this, &Form1::showSprite);
-  connect(Combo1, &NameList::entrySelected, this, &Form1::selectSprite);
+  connect(Combo1, &QComboBox::activated, this, &Form1::selectSprite);
   connect(Combo1, &NameList::enterPressed, this, &Form1::renameSprite);
   connect(Command1, &QPushButton::clicked, this, &Form1::openSheet);
   connect(Command2, &QPushButton::clicked, this, &Form1::createSource);
@@ -63,13 +63,19 @@ Form1::Form1(QWidget* parent)
   Command3->setFocus();
 }
 
+void Form1::placeOnScreen() {
+  move(windowPlace(QPoint(105, 160), frameGeometry().size(), screen()->availableGeometry()));
+}
+
+// Shown, the window has its frame, which must fit as well.
+void Form1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) placeOnScreen();
+}
+
 void Form1::setSheetPicture(ky::Picture picture) { Picture1->setPicture(std::move(picture)); }
 
 const ky::Picture& Form1::sheetPicture() const { return Picture1->picture(); }
-
-SpriteSize Form1::spriteSize() const {
-  return Option4->isChecked() ? SpriteSize::Large : SpriteSize::Small;
-}
 
 void Form1::enterMode(SpriteSize size) {
   const ModeLook look = modeLook(size);
@@ -94,7 +100,10 @@ void Form1::showSprite(int n) {
   Combo1->selectEntry(n - 1);
 }
 
-// A name outside the bar's range is ignored, as the bar would refuse the value.
+void Form1::goToSprite(int n) { HScroll1->setValue(n); }
+
+// The user's choice in the list. A name outside the bar's range is ignored, as the bar would
+// refuse the value.
 void Form1::selectSprite(int nameIndex) {
   const int n = nameIndex + 1;
   if (n < HScroll1->minimum() || n > HScroll1->maximum()) return;
@@ -122,7 +131,9 @@ void Form1::openSheet() {
 
 void Form1::openFile(const QString& path) { openSheetFile(*this, spriteSize(), path); }
 
-void Form1::createSource() { runCreate(*this, modeLook(spriteSize()).iconPath, convert_); }
+void Form1::createSource() {
+  runCreate(*this, modeLook(spriteSize()).iconPath, convert_, [this](int n) { goToSprite(n); });
+}
 
 void Form1::showHelp() { text2->setOutputText(helpText(spriteSize())); }
 
@@ -137,6 +148,13 @@ QString droppedFile(const QMimeData* mime) {
 }
 
 }  // namespace
+
+bool Form1::focusNextPrevChild(bool next) {
+  QWidget* const stop = nextTabStop(this, focusWidget(), next);
+  if (stop == nullptr) return false;
+  stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
   if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();

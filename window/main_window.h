@@ -14,6 +14,7 @@
 
 class QDragEnterEvent;
 class QDropEvent;
+class QShowEvent;
 
 namespace ky {
 
@@ -29,10 +30,12 @@ class Form1 final : public QWidget, public FormControls {
   void setSheetPicture(ky::Picture picture);
   const ky::Picture& sheetPicture() const;
 
-  SpriteSize spriteSize() const;
   void enterMode(SpriteSize size);
-  // Shows sprite n (from 1) in the preview and selects its name.
+  // Shows sprite n (from 1) in the preview and selects its name: run by the scroll bar.
   void showSprite(int n);
+  // Moves the scroll bar, and with it the preview and the list, to sprite n: the one way a
+  // conversion's progress reaches the window.
+  void goToSprite(int n);
 
   // Seams for tests: who answers the open dialog, and what "Créer" converts with.
   void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
@@ -49,8 +52,14 @@ class Form1 final : public QWidget, public FormControls {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Tab and Shift+Tab walk the fixed order, each option group one stop at its selected button.
+  bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The fixed place, moved back onto the screen's available area where the window, frame
+  // included, would reach past it (at a scale factor of 2, say).
+  void placeOnScreen();
   void selectSprite(int nameIndex);
   void renameSprite();
 

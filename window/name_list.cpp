@@ -11,13 +11,11 @@ NameList::NameList(QWidget* parent) : QComboBox(parent) {
   // Inline completion would turn a typed "sp" into "sprite1" before Enter.
   setCompleter(nullptr);
   lineEdit()->installEventFilter(this);
-  connect(this, &QComboBox::activated, this, &NameList::entrySelected);
 }
 
 void NameList::selectEntry(int index) {
   if (!hasEntry(index)) return;
   setCurrentIndex(index);
-  emit entrySelected(index);
 }
 
 bool NameList::takeEnter(QKeyEvent* event) {

@@ -9,23 +9,22 @@ namespace ky {
 
 // The per-sprite name list: an editable combo box whose Enter belongs to the window. Qt's own
 // Enter handling would insert the typed text as a new entry or jump to an entry of the same
-// name; here Enter only raises enterPressed(). Choosing an entry (by the user, or by
-// selectEntry()) raises entrySelected().
+// name; here Enter only raises enterPressed(). The user's choice of an entry is QComboBox's
+// activated().
 class NameList final : public QComboBox {
   Q_OBJECT
 
  public:
   explicit NameList(QWidget* parent = nullptr);
 
-  // Selects entry index (shown in the edit field) and raises entrySelected(index); an index with
-  // no entry is ignored.
+  // Selects entry index (shown in the edit field); an index with no entry is ignored. It raises
+  // nothing: the window selects an entry only to follow the scroll bar, which already stands there.
   void selectEntry(int index);
   void setEntry(int index, const QString& text) { setItemText(index, text); }
   QString entry(int index) const { return itemText(index); }
   bool hasEntry(int index) const { return index >= 0 && index < count(); }
 
  signals:
-  void entrySelected(int index);
   void enterPressed();
 
  protected:

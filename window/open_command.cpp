@@ -6,15 +6,18 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStringList>
 
 #include <new>
 
+#include "file_listing.h"
 #include "form_controls.h"
 #include "name_list.h"
 #include "output_box.h"
 #include "picture_error.h"
 #include "picture_loader.h"
+#include "refusal_messages.h"
 #include "sheet_view.h"
 #include "sprite_header.h"
 #include "sprite_sheet.h"
@@ -36,13 +39,22 @@ void refuse(FormControls& form, const QString& path, const QString& reason) {
 }  // namespace
 
 QString chooseSheetFile(QWidget* parent) {
+  // Qt's dialog reads and writes its history and last folder through QSettings, in the user's
+  // QtProject.conf, and offers no switch for it. Ky keeps no state: the user-scope settings path
+  // is one no file can be made under, so nothing is read and each write fails quietly.
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   QFileDialog dialog(parent);
+  // Qt's own dialog on every desktop: the settings path above and the listing below act on it
+  // only (a desktop's native dialog keeps a history of its own).
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   const QStringList filters = {QStringLiteral("Tous les fichiers (*.*)"),
                                QStringLiteral("Bitmap (*.bmp)")};
   dialog.setNameFilters(filters);
   dialog.selectNameFilter(filters[1]);
+  FileListing::install(dialog, filters[0]);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }
@@ -55,7 +67,8 @@ void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
     refuse(form, path, QString::fromUtf8(error.what()));
     return;
   } catch (const std::bad_alloc&) {
-    refuse(form, path, QStringLiteral("m\u00E9moire insuffisante pour cette image"));
+    const auto reason = kNoMemoryForPicture;
+    refuse(form, path, QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
     return;
   }
   const Picture& picture = form.Picture1->picture();
@@ -70,7 +83,7 @@ void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   for (const std::string& name : defaultSpriteNames(form.Text5->text().toStdString(), count))
     names.push_back(QString::fromStdString(name));
   form.Combo1->addItems(names);
-  // Raises the selection before the bar has its new range, which then ignores it.
+  // Entry 0 shows before the bar has its new range; the bar's value 1 then shows sprite 1.
   form.Combo1->selectEntry(0);
   form.HScroll1->setMinimum(1);
   form.HScroll1->setMaximum(count);

@@ -5,6 +5,9 @@ namespace ky {
 OutputBox::OutputBox(QWidget* parent) : QPlainTextEdit(parent) {
   // A data line is wider than the box; wrapped, it would read as two lines.
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Tab leaves the box, as everywhere in the window: a TAB typed here would change the text
+  // that "Copier" hands out.
+  setTabChangesFocus(true);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!settingText_) userEdited_ = true;
   });

@@ -1,17 +1,17 @@
 #include "progress_observer.h"
 
 #include <QProgressBar>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace ky {
 
-ProgressObserver::ProgressObserver(QProgressBar& bar, QScrollBar& scrollBar, int sprites,
-                                   std::uint64_t pixelsPerSprite)
+ProgressObserver::ProgressObserver(QProgressBar& bar, std::function<void(int)> followSprite,
+                                   int sprites, std::uint64_t pixelsPerSprite)
     : bar_(bar),
-      scrollBar_(scrollBar),
+      followSprite_(std::move(followSprite)),
       sprites_(sprites),
       total_(static_cast<std::uint64_t>(std::max(0, sprites)) * pixelsPerSprite) {
   scale_ = std::max<std::uint64_t>(1, (total_ + INT_MAX - 1) / INT_MAX);
@@ -27,7 +27,7 @@ void ProgressObserver::spriteStarted(int n) {
   const std::uint64_t done = pixelCount();
   if (n != sprites_ && done < nextFollow_) return;
   nextFollow_ = done + total_ / steps_;
-  scrollBar_.setValue(n);
+  followSprite_(n);
 }
 
 void ProgressObserver::pixelMarkReached(std::uint64_t count) { show(count); }

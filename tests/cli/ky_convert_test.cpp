@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef KY_TEST_QT_FORMATS
 #include <QCoreApplication>
 #include <QImage>
+#endif
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -449,19 +451,41 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Truncated", sheetBytes(Sheet::Blank16x32).substr(0, 300)},
                       RefusalCase{"HeaderOnly", sheetBytes(Sheet::Blank16x32).substr(0, 54)}));
 
-TEST_F(ScratchTest, MissingFileIsBadInput) {
-  const std::string missing = path("nowhere.bmp");
-  const ChildResult r = runChild(kProgram, {missing});
+// A picture that cannot be read at all: the whole of standard error is the reason, in the words
+// the window shows for the same file.
+struct UnreadableCase {
+  const char* name;
+  const char* file;  // in the scratch folder, which holds "folder" and an unreadable "locked.bmp"
+  std::string reason;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+class UnreadableTest : public ScratchTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableTest, SaysWhyInFrench) {
+  ASSERT_TRUE(fs::create_directory(path("folder")));
+  const std::string locked = write("locked.bmp", sheetBytes(Sheet::Row0x16x32));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const std::string picture = path(GetParam().file);
+  // Root reads any file; as nobody it cannot.
+  const bool asNobody = ::geteuid() == 0 && picture == locked;
+  if (asNobody && !fs::exists(kSetpriv)) GTEST_SKIP() << "root reads any file";
+  const ChildResult r =
+      asNobody ? runChild(kSetpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kProgram, picture})
+               : runChild(kProgram, {picture});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("ky-convert: " + missing + ": ")) << r.err;
+  EXPECT_EQ(r.err, "ky-convert: " + picture + ": " + GetParam().reason + "\n");
 }
 
-TEST_F(ScratchTest, FolderIsBadInput) {
-  const ChildResult r = runChild(kProgram, {dir_.string()});
-  EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_TRUE(r.err.starts_with("ky-convert: " + dir_.string() + ": ")) << r.err;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableTest,
+    ::testing::Values(UnreadableCase{"Missing", "nowhere.bmp", "fichier ou dossier introuvable"},
+                      UnreadableCase{"Folder", "folder", "c'est un dossier"},
+                      UnreadableCase{"NoReadPermission", "locked.bmp", "permission refusée"}));
 
 // ---- standard input --------------------------------------------------------------------------
 
@@ -610,6 +634,7 @@ TEST_F(ScratchTest, FullStandardOutputIsAnError) {
 
 // ---- other formats ---------------------------------------------------------------------------
 
+#ifdef KY_TEST_QT_FORMATS
 // ICO is read by an image format plugin, which Qt loads only under an application object; the
 // file is named .bmp because the format is found from the content.
 TEST_F(ScratchTest, PluginFormatGivesTheSameTextAsTheBitmap) {
@@ -629,6 +654,8 @@ TEST_F(ScratchTest, PluginFormatGivesTheSameTextAsTheBitmap) {
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, masked16Golden());
 }
+
+#endif
 
 // Bitmaps need no Qt at all; other formats need the module beside the program, and say so when
 // it is missing instead of failing some other way.

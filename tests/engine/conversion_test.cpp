@@ -50,10 +50,13 @@ ConvertSettings settingsFor(const Layout& layout) {
 std::string writeDirect(const Layout& layout, const PixelSource& source, int count,
                         ConversionObserver& observer) {
   const SpriteSheet sheet(source, layout.size);
+  StringSink sink(0);
   if (layout.size == SpriteSize::Small) {
-    return Sprite16Writer{}.write(sheet, count, settingsFor(layout), observer);
+    Sprite16Writer{}.write(sheet, count, settingsFor(layout), observer, sink);
+  } else {
+    Sprite32Writer{}.write(sheet, count, settingsFor(layout), observer, sink);
   }
-  return Sprite32Writer{}.write(sheet, count, settingsFor(layout), observer);
+  return sink.take();
 }
 
 // Every class, two near-grays and a value wider than 24 bits, scattered by a fixed generator.

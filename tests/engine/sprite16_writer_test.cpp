@@ -28,7 +28,9 @@ const std::string kZeroUnmasked = unmasked(zeros(16), zeros(16));
 
 std::string write16(const PixelSource& picture, int count, const ConvertSettings& settings) {
   RecordingObserver observer;
-  return Sprite16Writer{}.write(SpriteSheet(picture, SpriteSize::Small), count, settings, observer);
+  StringSink sink(0);
+  Sprite16Writer{}.write(SpriteSheet(picture, SpriteSize::Small), count, settings, observer, sink);
+  return sink.take();
 }
 
 ConvertSettings settings16(bool isMasked, std::string generalName, std::string comment = "") {

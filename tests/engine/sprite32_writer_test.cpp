@@ -31,7 +31,9 @@ const std::string kGenlibSize = " dc.b\t32,2";
 
 std::string write32(const PixelSource& picture, int count, const ConvertSettings& settings) {
   RecordingObserver observer;
-  return Sprite32Writer{}.write(SpriteSheet(picture, SpriteSize::Large), count, settings, observer);
+  StringSink sink(0);
+  Sprite32Writer{}.write(SpriteSheet(picture, SpriteSize::Large), count, settings, observer, sink);
+  return sink.take();
 }
 
 ConvertSettings settings32(TargetFormat format, bool sizeLines, std::string generalName,

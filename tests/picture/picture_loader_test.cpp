@@ -156,8 +156,8 @@ TEST(PictureLoader, FileErrorsArePictureErrors) {
     }
     return "(read)";
   };
-  EXPECT_EQ(reason(dir.path() / "missing.bmp"), "fichier introuvable");
-  EXPECT_EQ(reason(dir.path()), "lecture impossible : Is a directory");
+  EXPECT_EQ(reason(dir.path() / "missing.bmp"), "fichier ou dossier introuvable");
+  EXPECT_EQ(reason(dir.path()), "c'est un dossier");
   EXPECT_EQ(reason(dir.write("empty.bmp", {})), "ce fichier n'est pas une image");
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QPixmap>
@@ -17,6 +18,9 @@
 #include <QUrl>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -218,6 +222,33 @@ class CommandsTest : public QObject {
     QCOMPARE(form.text2->outputText(), QStringLiteral("Aucun fichier s\u00E9lectionn\u00E9..."));
   }
 
+  // The same French words as ky-convert's for a file that cannot be read at all.
+  void unreadableFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QStringLiteral("nowhere.bmp")
+                             << QStringLiteral("fichier ou dossier introuvable");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("c'est un dossier");
+    QTest::newRow("no read permission") << QStringLiteral("locked.bmp")
+                                        << QStringLiteral("permission refus\u00E9e");
+  }
+  void unreadableFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder")));
+    const QString locked = writeFile(QStringLiteral("locked.bmp"), sheetBmp(32, 64, 32));
+    QVERIFY(QFile::setPermissions(locked, {}));
+    Form1 form;
+    // Root reads any file; as nobody, for file access only, it cannot.
+    const bool asNobody = ::geteuid() == 0 && name == QStringLiteral("locked.bmp");
+    if (asNobody) ::setfsuid(65534);
+    form.openFile(dir_.filePath(name));
+    if (asNobody) ::setfsuid(0);
+    QCOMPARE(form.text2->outputText(),
+             QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.").arg(name, reason));
+    QVERIFY(form.sheetPicture().isNull());
+  }
+
   void createWithoutFile() {
     Form1 form;
     form.ProgressBar1->setValue(42);
@@ -355,7 +386,7 @@ class CommandsTest : public QObject {
     scroll.setRange(1, 4);
     std::vector<int> shown;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) { shown.push_back(v); });
-    ProgressObserver progress(bar, scroll, 4, 256);
+    ProgressObserver progress(bar, [&scroll](int n) { scroll.setValue(n); }, 4, 256);
     for (int n = 1; n <= 4; ++n) {
       progress.spriteStarted(n);
       progress.pixelsRead(256);
@@ -375,7 +406,7 @@ class CommandsTest : public QObject {
     QScrollBar scroll(Qt::Horizontal);
     scroll.setRange(1, 3'000'000);
     const int sprites = 3'000'000;
-    ProgressObserver progress(bar, scroll, sprites, 1024);
+    ProgressObserver progress(bar, [&scroll](int n) { scroll.setValue(n); }, sprites, 1024);
     QVERIFY(bar.maximum() > 0);
     for (int n = 1; n <= sprites; ++n) {
       progress.spriteStarted(n);

@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QIcon>
@@ -11,10 +13,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,6 +30,7 @@
 #include "output_box.h"
 #include "picture_builder.h"
 #include "sheet_view.h"
+#include "window_place.h"
 
 namespace {
 
@@ -65,6 +73,30 @@ QImage iconImage(const QIcon& icon) {
   return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// A shown, active window: keys reach the focused control as a user's would.
+void showActive(ky::Form1& form) {
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+QString focused() {
+  const QWidget* widget = QApplication::focusWidget();
+  return widget != nullptr ? widget->objectName() : QString();
+}
+
+// The stops Tab (or Shift+Tab) visits from the focused control until it comes back to it.
+QStringList walkTabs(bool forward) {
+  QStringList stops;
+  const QString start = focused();
+  for (int i = 0; i < 40; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                    forward ? Qt::NoModifier : Qt::ShiftModifier);
+    stops << focused();
+    if (stops.last() == start) break;
+  }
+  return stops;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -92,6 +124,23 @@ class MainWindowTest : public QObject {
   void copier();
   void copierAfterUserEdit();
   void tabOrder();
+  void tabChain_data();
+  void tabChain();
+  void tabLeavesTheOutputAlone();
+  void arrowsInGroups_data();
+  void arrowsInGroups();
+  void returnPressesButtons_data();
+  void returnPressesButtons();
+  void shortcuts_data();
+  void shortcuts();
+  void textBoxKeysStayTheirs();
+  void accessibleNames_data();
+  void accessibleNames();
+  void darkPaletteLooksTheSame();
+  void windowPlace_data();
+  void windowPlace();
+  void windowInsideScreen();
+  void windowInsideScreenAtScale2();
   void tallSheetPaintsOnlyExposedRows();
   // Last: it runs and ends the application's event loop.
   void quitterClosesTheWindow();
@@ -409,7 +458,9 @@ void MainWindowTest::listOutsideTheBarIsIgnored() {
   ky::Form1 fresh;
   fresh.Combo1->addItem(u"a"_qs);
   fresh.Combo1->addItem(u"b"_qs);
-  fresh.Combo1->selectEntry(1);
+  fresh.Combo1->selectEntry(0);
+  // The user steps to "b", which names sprite 2 on a bar of range 0..0.
+  QTest::keyClick(fresh.Combo1, Qt::Key_Down);
   QCOMPARE(fresh.HScroll1->value(), 0);
   QCOMPARE(fresh.Combo1->currentIndex(), 1);
 }
@@ -519,6 +570,353 @@ void MainWindowTest::tabOrder() {
   for (const QWidget* still : unfocused) {
     QCOMPARE(still->focusPolicy(), Qt::NoFocus);
   }
+}
+
+// Tab from "Aide" round the window and back, and Shift+Tab the same way backwards: each option
+// group is one stop at its selected button, wherever that button stands in the fixed order.
+void MainWindowTest::tabChain_data() {
+  QTest::addColumn<bool>("small");
+  QTest::addColumn<bool>("opened");
+  QTest::addColumn<bool>("others");  // Genlib/masked and "Nom par sprite" selected
+  QTest::addColumn<QStringList>("stops");
+
+  const QStringList large = {u"Command4"_qs, u"Command5"_qs, u"text2"_qs,    u"Option3"_qs,
+                             u"Text4"_qs,    u"Text5"_qs,    u"Combo1"_qs,   u"Option1"_qs,
+                             u"Command1"_qs, u"Command2"_qs, u"Text3"_qs,    u"Text1"_qs,
+                             u"Option4"_qs,  u"HScroll1"_qs, u"Check1"_qs,   u"Command3"_qs};
+  const QStringList small = {u"Command4"_qs, u"Command5"_qs, u"text2"_qs,    u"Option3"_qs,
+                             u"Text4"_qs,    u"Text5"_qs,    u"Combo1"_qs,   u"Option1"_qs,
+                             u"Option6"_qs,  u"Command1"_qs, u"Command2"_qs, u"Text3"_qs,
+                             u"Text1"_qs,    u"HScroll1"_qs, u"Command3"_qs};
+  QStringList others = large;
+  others.replace(others.indexOf(u"Option3"_qs), u"Option5"_qs);
+  others.replace(others.indexOf(u"Option1"_qs), u"Option2"_qs);
+  QTest::newRow("32x32") << false << false << false << large;
+  QTest::newRow("32x32, sheet open") << false << true << false << large;
+  QTest::newRow("32x32, Genlib, per sprite") << false << true << true << others;
+  QTest::newRow("16x16") << true << false << false << small;
+  QTest::newRow("16x16, sheet open") << true << true << false << small;
+}
+
+void MainWindowTest::tabChain() {
+  QFETCH(bool, small);
+  QFETCH(bool, opened);
+  QFETCH(bool, others);
+  QFETCH(QStringList, stops);
+
+  ky::Form1 form;
+  if (small) form.Option6->click();
+  if (opened) openLike(form, small ? 16 : 32, 3);
+  if (others) {
+    form.Option5->click();
+    form.Option2->click();
+  }
+  showActive(form);
+  form.Command3->setFocus();
+  QCOMPARE(focused(), u"Command3"_qs);
+
+  QCOMPARE(walkTabs(true), stops);
+  QStringList backwards = stops;
+  std::reverse(backwards.begin(), backwards.end());
+  backwards.removeFirst();
+  backwards << u"Command3"_qs;
+  QCOMPARE(walkTabs(false), backwards);
+}
+
+// The issue's measurement: Copier, four Tabs, Copier. The box itself stays editable.
+void MainWindowTest::tabLeavesTheOutputAlone() {
+  ky::Form1 form;
+  showActive(form);
+  const QString text = u"a:\r\n\tdc.w\t%1001\r\n"_qs;
+  form.text2->setOutputText(text);
+  form.text2->setFocus();
+  form.Command5->click();
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), u"text2"_qs);
+  }
+  QTest::keyClick(form.text2, Qt::Key_Tab);
+  QCOMPARE(focused(), u"Option3"_qs);
+  form.Command5->click();
+  QCOMPARE(QGuiApplication::clipboard()->text(), text);
+  QVERIFY(!form.text2->isUserEdited());
+
+  form.text2->setFocus();
+  form.text2->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form.text2, u"x"_qs);
+  QCOMPARE(form.text2->outputText(), text + u"x"_qs);
+}
+
+void MainWindowTest::arrowsInGroups_data() {
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("to");
+  QTest::addColumn<QString>("output");  // the mode's text when the size changes, else unchanged
+
+  const QString unchanged = u"Ky 32x32"_qs;
+  QTest::newRow("size, Right") << u"Option4"_qs << int(Qt::Key_Right) << u"Option6"_qs << u"Ky 16x16"_qs;
+  QTest::newRow("size, Down") << u"Option4"_qs << int(Qt::Key_Down) << u"Option6"_qs << u"Ky 16x16"_qs;
+  QTest::newRow("size, Left wraps") << u"Option4"_qs << int(Qt::Key_Left) << u"Option6"_qs << u"Ky 16x16"_qs;
+  QTest::newRow("size, Up wraps") << u"Option4"_qs << int(Qt::Key_Up) << u"Option6"_qs << u"Ky 16x16"_qs;
+  QTest::newRow("naming, Right") << u"Option1"_qs << int(Qt::Key_Right) << u"Option2"_qs << unchanged;
+  QTest::newRow("naming, Down") << u"Option1"_qs << int(Qt::Key_Down) << u"Option2"_qs << unchanged;
+  QTest::newRow("format, Right") << u"Option3"_qs << int(Qt::Key_Right) << u"Option5"_qs << unchanged;
+  QTest::newRow("format, Up wraps") << u"Option3"_qs << int(Qt::Key_Up) << u"Option5"_qs << unchanged;
+}
+
+void MainWindowTest::arrowsInGroups() {
+  QFETCH(QString, from);
+  QFETCH(int, key);
+  QFETCH(QString, to);
+  QFETCH(QString, output);
+
+  ky::Form1 form;
+  showActive(form);
+  auto* start = form.findChild<QRadioButton*>(from);
+  auto* target = form.findChild<QRadioButton*>(to);
+  QVERIFY(start && target);
+  QSignalSpy clicked(target, &QAbstractButton::clicked);
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key(key));
+  QVERIFY(target->isChecked());
+  QVERIFY(!start->isChecked());
+  QCOMPARE(focused(), to);
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(form.text2->outputText(), output);
+  QCOMPARE(form.spriteSize(), to == u"Option6" ? ky::SpriteSize::Small : ky::SpriteSize::Large);
+  QCOMPARE(form.secondLayout(), to == u"Option5");
+  QCOMPARE(form.naming(), to == u"Option2" ? ky::NamingMode::PerSprite : ky::NamingMode::General);
+
+  // And back, running the change again.
+  QTest::keyClick(target, Qt::Key(key));
+  QVERIFY(start->isChecked());
+  QCOMPARE(focused(), from);
+  QCOMPARE(form.text2->outputText(), u"Ky 32x32"_qs);
+}
+
+void MainWindowTest::returnPressesButtons_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Command5"}) {
+    QTest::addRow("%s, Return", name) << QString::fromLatin1(name) << int(Qt::Key_Return);
+    QTest::addRow("%s, Enter", name) << QString::fromLatin1(name) << int(Qt::Key_Enter);
+  }
+}
+
+void MainWindowTest::returnPressesButtons() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  ky::Form1 form;
+  bool chooserAsked = false;
+  form.setFileChooser([&chooserAsked](QWidget*) {
+    chooserAsked = true;
+    return QString();
+  });
+  auto* push = form.findChild<QPushButton*>(button);
+  QVERIFY(push);
+  QSignalSpy clicked(push, &QAbstractButton::clicked);
+  QTest::keyClick(push, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(chooserAsked, button == u"Command1");
+}
+
+// The standard keys for open, quit and help, from inside the text boxes too.
+void MainWindowTest::shortcuts_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<QKeySequence>("keys");
+  QTest::addColumn<QString>("button");
+  for (const char* focus : {"text2", "Text5", "Command5"}) {
+    QTest::addRow("%s Ctrl+O", focus) << QString::fromLatin1(focus) << QKeySequence(u"Ctrl+O"_qs) << u"Command1"_qs;
+    QTest::addRow("%s Ctrl+Q", focus) << QString::fromLatin1(focus) << QKeySequence(u"Ctrl+Q"_qs) << u"Command4"_qs;
+    QTest::addRow("%s F1", focus) << QString::fromLatin1(focus) << QKeySequence(u"F1"_qs) << u"Command3"_qs;
+  }
+}
+
+void MainWindowTest::shortcuts() {
+  QFETCH(QString, focus);
+  QFETCH(QKeySequence, keys);
+  QFETCH(QString, button);
+  ky::Form1 form;
+  form.setFileChooser([](QWidget*) { return QString(); });
+  showActive(form);
+  const QString before = form.Command1->text() + form.Command3->text() + form.Command4->text();
+  auto* target = form.findChild<QWidget*>(focus);
+  target->setFocus();
+  auto* push = form.findChild<QPushButton*>(button);
+  QSignalSpy clicked(push, &QAbstractButton::clicked);
+  QTest::keySequence(target, keys);
+  QTRY_COMPARE(clicked.count(), 1);
+  QCOMPARE(form.Command1->text() + form.Command3->text() + form.Command4->text(), before);
+}
+
+// Ctrl+A and Ctrl+C in the output box select and copy its text, and press no button.
+void MainWindowTest::textBoxKeysStayTheirs() {
+  ky::Form1 form;
+  showActive(form);
+  form.text2->setOutputText(u"one\r\ntwo"_qs);
+  QGuiApplication::clipboard()->clear();
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  for (QPushButton* push : {form.Command1, form.Command2, form.Command3, form.Command4, form.Command5})
+    spies.push_back(std::make_unique<QSignalSpy>(push, &QAbstractButton::clicked));
+  form.text2->setFocus();
+  QTest::keySequence(form.text2, QKeySequence::SelectAll);
+  QTest::keySequence(form.text2, QKeySequence::Copy);
+  QTest::qWait(150);
+  QCOMPARE(QGuiApplication::clipboard()->text(), u"one\ntwo"_qs);
+  for (const auto& spy : spies) QCOMPARE(spy->count(), 0);
+  QVERIFY(form.isVisible());
+}
+
+void MainWindowTest::accessibleNames_data() {
+  QTest::addColumn<bool>("small");
+  QTest::addColumn<QString>("name");
+
+  const auto row = [](const char* control, const QString& name, bool small = false) {
+    QTest::addRow("%s%s", control, small ? " 16x16" : "") << small << name;
+  };
+  row("Frame3", u"Fichier"_qs);
+  row("Command1", u"Ouvrir"_qs);
+  row("HScroll1", u"Sprite montré"_qs);
+  row("Picture", u"Aperçu"_qs);
+  row("Picture2", u"Fenêtre de l'aperçu"_qs);
+  row("Picture1", u"Planche de sprites"_qs);
+  row("Command2", u"Créer"_qs);
+  row("Text3", u"Nombre de sprites"_qs);
+  row("Text1", u"Nom du fichier"_qs);
+  row("Option4", u"Sprite 32x32"_qs);
+  row("Option6", u"Sprite 16x16"_qs);
+  row("Frame1_1", u"Description"_qs);
+  row("Label1_1", u"Nom général:"_qs);
+  row("Text5", u"Nom général"_qs);
+  row("Label1_0", u"Commentaire:"_qs);
+  row("Text4", u"Commentaire"_qs);
+  row("Option1", u"Nom général"_qs);
+  row("Option2", u"Nom par sprite"_qs);
+  row("Label2", u"Nom par sprite:"_qs);
+  row("Combo1", u"Nom par sprite"_qs);
+  row("Frame2", u"Format"_qs);
+  row("Option3", u"Graphlib"_qs);
+  row("Option5", u"Genlib"_qs);
+  row("Option3", u"Non masqué"_qs, true);
+  row("Option5", u"Masqué"_qs, true);
+  row("Check1", u"Taille"_qs);
+  row("Frame5", u"Options"_qs);
+  row("Command3", u"Aide"_qs);
+  row("Command4", u"Quitter"_qs);
+  row("Command5", u"Copier"_qs);
+  row("Frame4", u"Sprite"_qs);
+  row("text2", u"Texte produit"_qs);
+  row("ProgressBar1", u"Progression"_qs);
+}
+
+void MainWindowTest::accessibleNames() {
+  QFETCH(bool, small);
+  QFETCH(QString, name);
+  ky::Form1 form;
+  if (small) form.Option6->click();
+  const QString control = QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0);
+  QWidget* widget = form.findChild<QWidget*>(control);
+  QVERIFY(widget);
+  if (widget == form.Combo1) {
+    // On Linux Qt names a combo box by its text; its label comes by the buddy relation, and its
+    // edit field carries the name.
+    const auto labels = QAccessible::queryAccessibleInterface(widget)->relations(QAccessible::Label);
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [&form](const auto& label) { return label.first->object() == form.Label2; }));
+    widget = form.Combo1->lineEdit();
+  }
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  QVERIFY(accessible);
+  QCOMPARE(accessible->text(QAccessible::Name), name);
+  // Where a name is not enough, a description says what the control shows.
+  const bool described = control == u"Picture" || control == u"HScroll1" || control == u"ProgressBar1";
+  QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), described);
+}
+
+// A dark desktop palette changes no pixel of the window, the sheet open and the text shown.
+void MainWindowTest::darkPaletteLooksTheSame() {
+  const auto render = [] {
+    ky::Form1 form;
+    openLike(form, 32, 2);
+    form.Text5->setText(u"ship"_qs);
+    form.text2->setOutputText(u"a:\r\n\tdc.w\t%1001\r\n"_qs);
+    showActive(form);
+    form.Command3->setFocus();
+    return form.grab().toImage();
+  };
+  const QPalette desktop = QApplication::palette();
+  const QImage usual = render();
+
+  QPalette dark(QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(25, 25, 25));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  QApplication::setPalette(dark);
+  const QImage darkened = render();
+  QApplication::setPalette(desktop);
+
+  QCOMPARE(darkened.size(), usual.size());
+  QVERIFY(darkened == usual);
+}
+
+void MainWindowTest::windowPlace_data() {
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("place");
+  const QPoint fixed(105, 160);
+  QTest::newRow("fits") << QRect(0, 0, 1280, 1024) << fixed;
+  QTest::newRow("just fits") << QRect(0, 0, 690, 473) << fixed;
+  QTest::newRow("scale 2 on 1280x1024") << QRect(0, 0, 640, 512) << QPoint(55, 160);
+  QTest::newRow("too short") << QRect(0, 0, 800, 400) << QPoint(105, 87);
+  QTest::newRow("panel at the left and top") << QRect(200, 200, 1080, 824) << QPoint(200, 200);
+  QTest::newRow("second screen") << QRect(1280, 0, 1024, 768) << QPoint(1280, 160);
+  QTest::newRow("smaller than the window") << QRect(0, 0, 400, 300) << QPoint(0, 0);
+}
+
+void MainWindowTest::windowPlace() {
+  QFETCH(QRect, available);
+  QFETCH(QPoint, place);
+  QCOMPARE(ky::windowPlace(QPoint(105, 160), QSize(585, 313), available), place);
+}
+
+// Run here, and again below in a process at scale factor 2 on a 1280x1024 screen.
+void MainWindowTest::windowInsideScreen() {
+  ky::Form1 form;
+  showActive(form);
+  const QRect available = form.screen()->availableGeometry();
+  QVERIFY2(available.contains(form.frameGeometry()),
+           qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                          .arg(form.frameGeometry().x()).arg(form.frameGeometry().y())
+                          .arg(form.frameGeometry().width()).arg(form.frameGeometry().height())
+                          .arg(available.width()).arg(available.height())));
+  QCOMPARE(form.pos(), ky::windowPlace(QPoint(105, 160), form.frameGeometry().size(), available));
+  qInfo("device pixel ratio %g, screen %dx%d", form.devicePixelRatioF(), available.width(),
+        available.height());
+  const QSize frame = form.frameGeometry().size();
+  if (available.width() >= 105 + frame.width() && available.height() >= 160 + frame.height())
+    QCOMPARE(form.pos(), QPoint(105, 160));
+}
+
+void MainWindowTest::windowInsideScreenAtScale2() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QFile screens(dir.filePath(u"screens.json"_qs));
+  QVERIFY(screens.open(QIODevice::WriteOnly));
+  screens.write(R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
+  screens.close();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(u"QT_SCALE_FACTOR"_qs, u"2"_qs);
+  env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen:configfile="_qs + screens.fileName());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {u"windowInsideScreen"_qs});
+  QVERIFY(child.waitForFinished(30'000));
+  const QByteArray report = child.readAllStandardOutput() + child.readAllStandardError();
+  QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, report.constData());
+  QVERIFY2(report.contains("PASS   : MainWindowTest::windowInsideScreen()"), report.constData());
+  QVERIFY2(report.contains("device pixel ratio 2, screen 640x512"), report.constData());
 }
 
 // 3000 sprites, the 2000th black: showing it paints only the viewport's rows, taken from the sheet.

@@ -1,4 +1,4 @@
-#include "picture_reading.h"
+#include "image_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -6,7 +6,6 @@
 #include <array>
 #include <string>
 
-#include "bmp_decoder.h"
 #include "picture_error.h"
 #include "qt_image_module.h"
 
@@ -34,8 +33,7 @@ KyReadQtImage* qtReader() {
 
 }  // namespace
 
-Picture readAnyPicture(std::span<const std::uint8_t> bytes) {
-  if (looksLikeBmp(bytes)) return decodeBmp(bytes);
+Picture readWithImageModule(std::span<const std::uint8_t> bytes) {
   KyReadQtImage* read = qtReader();
   if (read == nullptr) {
     throw PictureError("pas une image bitmap, et le lecteur des autres formats (" +

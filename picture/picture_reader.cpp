@@ -1,0 +1,42 @@
+#include "picture_reader.h"
+
+#include <new>
+#include <string>
+
+#include "bmp_decoder.h"
+#include "input_bytes.h"
+#include "io_error.h"
+#include "picture_error.h"
+
+namespace ky {
+namespace {
+
+// The bytes are dropped as soon as they are decoded: the text, made next, is the larger part.
+template <typename Read>
+Picture readAndDecode(const Read& read, OtherFormatReader readOther) {
+  try {
+    const InputBytes input = read();
+    return decodePicture(input.bytes(), readOther);
+  } catch (const IoError& e) {
+    throw PictureError(e.what());
+  } catch (const std::bad_alloc&) {
+    throw PictureError(std::string(kNoMemoryForPicture));
+  }
+}
+
+}  // namespace
+
+Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther) {
+  if (looksLikeBmp(bytes)) return decodeBmp(bytes);
+  return readOther(bytes);
+}
+
+Picture readPictureFile(const std::string& path, OtherFormatReader readOther) {
+  return readAndDecode([&] { return InputBytes::readFile(path); }, readOther);
+}
+
+Picture readPictureDescriptor(int fd, OtherFormatReader readOther) {
+  return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, readOther);
+}
+
+}  // namespace ky

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ky {
+
+// The French reasons both programs give when a picture cannot be read or a text cannot be written,
+// kept in one place so that the window and ky-convert say the same words. None names the file:
+// callers put that in front.
+
+// A system error code in French words; never the system's English text.
+std::string systemErrorText(int error);
+
+// A declared size past Picture::kMaxPixels, from any decoder.
+std::string imageTooLarge(std::int64_t width, std::int64_t height);
+
+// A pipe or device that goes on past what a stream may hold.
+std::string inputTooLarge(std::size_t maxBytes);
+
+inline constexpr std::string_view kNoMemoryForPicture = "mémoire insuffisante pour lire l'image";
+
+}  // namespace ky
