@@ -20,7 +20,9 @@ class ChunkWindow {
   // Waits until chunk i fits in the window; false when the work has stopped.
   bool enter(int i, std::string& buffer) {
     std::unique_lock lock(mutex_);
+    ++waiting_;
     room_.wait(lock, [&] { return stopped_ || i < next_ + static_cast<int>(slots_.size()); });
+    --waiting_;
     if (stopped_) return false;
     buffer = std::move(slots_[slot(i)]);
     buffer.clear();
@@ -48,7 +50,8 @@ class ChunkWindow {
       lock.lock();
       ready_[slot(next_)] = false;
       ++next_;
-      room_.notify_all();
+      // Only the thread waiting for the slot just freed can go on.
+      if (waiting_ > 0) room_.notify_all();
     }
     writing_ = false;
   }
@@ -70,7 +73,8 @@ class ChunkWindow {
   std::vector<std::string> slots_;
   std::vector<bool> ready_;
   TextSink& sink_;
-  int next_ = 0;  // the next chunk to write
+  int next_ = 0;     // the next chunk to write
+  int waiting_ = 0;  // threads in enter()
   bool writing_ = false;
   bool stopped_ = false;
 };

@@ -65,12 +65,15 @@ class OrderedWriter : public ::testing::TestWithParam<WriterCase> {};
 TEST_P(OrderedWriter, WritesEveryChunkInOrderWithinTheWindow) {
   const auto [threads, count, inFlight] = GetParam();
   RecordingSink sink;
-  writeInOrder(threads, count, inFlight, [&](int i, std::string& buffer) {
-    EXPECT_TRUE(buffer.empty()) << i;
-    sink.begin();
-    unevenWork(i);
-    buffer = chunkText(i);
-  }, sink);
+  writeInOrder(
+      threads, count, inFlight,
+      [&](int i, std::string& buffer) {
+        EXPECT_TRUE(buffer.empty()) << i;
+        sink.begin();
+        unevenWork(i);
+        buffer = chunkText(i);
+      },
+      sink);
   EXPECT_EQ(sink.text, expectedText(count));
   EXPECT_EQ(sink.pieces, count);
   EXPECT_LE(sink.mostAlive.load(), std::max(1, inFlight));
@@ -90,13 +93,14 @@ TEST(OrderedWriter, FailureIsRethrownAndNothingFollowsIt) {
   };
   for (const FailureCase c : {FailureCase{37, -1}, FailureCase{-1, 23}, FailureCase{0, -1}}) {
     RecordingSink sink(c.failingPiece);
-    EXPECT_THROW(writeInOrder(4, 200, 6,
-                              [&](int i, std::string& buffer) {
-                                if (i == c.failingChunk) throw std::runtime_error("no memory");
-                                unevenWork(i);
-                                buffer = chunkText(i);
-                              },
-                              sink),
+    EXPECT_THROW(writeInOrder(
+                     4, 200, 6,
+                     [&](int i, std::string& buffer) {
+                       if (i == c.failingChunk) throw std::runtime_error("no memory");
+                       unevenWork(i);
+                       buffer = chunkText(i);
+                     },
+                     sink),
                  std::runtime_error);
     const int stop = c.failingChunk >= 0 ? c.failingChunk : c.failingPiece;
     EXPECT_LE(sink.pieces, stop);
