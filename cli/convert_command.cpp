@@ -12,6 +12,7 @@
 #include "picture_error.h"
 #include "picture_reader.h"
 #include "sprite_sheet.h"
+#include "task_pool.h"
 
 namespace ky {
 namespace {
@@ -41,19 +42,22 @@ void reportWarnings(std::string_view subject, std::string_view report) {
   }
 }
 
-Picture readPicture(const ConvertOptions& options) {
-  if (options.picture == "-") return readPictureDescriptor(STDIN_FILENO, readWithImageModule);
-  return readPictureFile(options.picture, readWithImageModule);
+Picture readPicture(const ConvertOptions& options, int threads) {
+  const BandOptions bands{threads};
+  if (options.picture == "-")
+    return readPictureDescriptor(STDIN_FILENO, readWithImageModule, bands);
+  return readPictureFile(options.picture, readWithImageModule, bands);
 }
 
 }  // namespace
 
 int runConvert(const ConvertOptions& options) {
   const std::string_view subject = options.picture == "-" ? kStandardInput : options.picture;
+  const int threads = options.jobs > 0 ? options.jobs : hardwareThreads();
 
   Picture picture;
   try {
-    picture = readPicture(options);
+    picture = readPicture(options, threads);
   } catch (const PictureError& e) {
     complain(subject, e.what());
     return kExitBadInput;
@@ -69,8 +73,9 @@ int runConvert(const ConvertOptions& options) {
 
   // The text is streamed out as it is made: holding all of it would cost as much as making it.
   const ConvertSettings settings = settingsForSheet(options, count);
-  ConversionObserver observer;
-  const auto produce = [&](TextSink& sink) { convertSheet(picture, count, settings, observer, sink); };
+  const auto produce = [&](TextSink& sink) {
+    convertSheet(picture, count, settings, ConversionThreads{threads}, sink);
+  };
   try {
     if (options.output) {
       replaceFile(*options.output, produce);

@@ -24,6 +24,7 @@ enum class Option {
   Comment,
   Output,
   Strict,
+  Jobs,
   Help,
   Version
 };
@@ -49,6 +50,7 @@ constexpr std::array kOptions{
     OptionSpec{"--comment", "", true, Option::Comment},
     OptionSpec{"--output", "-o", true, Option::Output},
     OptionSpec{"--strict", "", false, Option::Strict},
+    OptionSpec{"--jobs", "-j", true, Option::Jobs},
     OptionSpec{"--help", "-h", false, Option::Help},
     OptionSpec{"--version", "", false, Option::Version},
 };
@@ -106,7 +108,7 @@ SplitOption splitOption(std::string_view arg) {
   if (arg.starts_with("--")) {
     if (const auto eq = arg.find('='); eq != std::string_view::npos)
       return {arg.substr(0, eq), arg.substr(eq + 1)};
-  } else if (arg.size() > 2 && arg[1] == 'o') {  // -oFILE
+  } else if (arg.size() > 2 && (arg[1] == 'o' || arg[1] == 'j')) {  // -oFILE, -jN
     return {arg.substr(0, 2), arg.substr(2)};
   }
   return {arg, std::nullopt};
@@ -154,6 +156,25 @@ constexpr Choice<SpriteSize> kSizes[] = {{"16", SpriteSize::Small}, {"32", Sprit
 constexpr Choice<TargetFormat> kFormats[] = {{"graphlib", TargetFormat::Graphlib},
                                              {"genlib", TargetFormat::Genlib}};
 
+// More threads than this would only cost their start.
+constexpr int kMaxJobs = 1024;
+
+// -j, --jobs: a whole number of threads, 1 to kMaxJobs.
+Stop applyJobs(ConvertOptions& options, std::string_view name, std::string_view value) {
+  int jobs = 0;
+  bool digits = !value.empty() && value.size() <= 4;
+  for (const char c : value) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) jobs = 10 * jobs + (c - '0');
+  }
+  if (!digits || jobs < 1 || jobs > kMaxJobs) {
+    return usageError(std::string(name) + ": valeur invalide " + quoted(value) + " (1 à " +
+                      std::to_string(kMaxJobs) + ")");
+  }
+  options.jobs = jobs;
+  return std::nullopt;
+}
+
 // --name, --sprite-name, --comment: texts that go into the header lines.
 Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_view value) {
   if (hasLineBreak(value))
@@ -198,6 +219,8 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
     case Option::Strict:
       options.strict = true;
       return std::nullopt;
+    case Option::Jobs:
+      return applyJobs(options, name, value);
     case Option::Help:
       return action(CommandLine::Action::Help);
     case Option::Version:
@@ -286,6 +309,7 @@ std::string helpText() {
          "                            FICHIER n'est remplacé qu'une fois le texte entièrement "
          "écrit\n"
          "  --strict                  un avertissement sur la planche est une erreur\n"
+         "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"

@@ -16,6 +16,7 @@ struct ConvertOptions {
   std::string picture;                // "-" is standard input
   std::optional<std::string> output;  // standard output when empty
   bool strict = false;
+  int jobs = 0;  // threads to convert on; 0: the hardware threads
 };
 
 struct CommandLine {

@@ -54,6 +54,9 @@ void writeAll(int fd, std::string_view text) {
 namespace {
 // Large enough that the system calls do not show, small enough to stay in the cache.
 constexpr std::size_t kSinkBuffer = 1 << 20;
+// Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
+// would cost more than the system call it saves.
+constexpr std::size_t kDirectPiece = 64 << 10;
 }  // namespace
 
 DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
@@ -61,9 +64,9 @@ DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
 }
 
 void DescriptorSink::write(std::string_view piece) {
-  if (buffer_.size() + piece.size() > kSinkBuffer) {
+  if (piece.size() >= kDirectPiece || buffer_.size() + piece.size() > kSinkBuffer) {
     flush();
-    if (piece.size() >= kSinkBuffer) {
+    if (piece.size() >= kDirectPiece) {
       writeAll(fd_, piece);
       return;
     }

@@ -406,6 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"FlagWithValue", {"--size", "16", "--masked=yes", "@"}, "--masked"},
                       UsageCase{"LineBreakInComment", {"--comment", "a\r\nb", "@"}, "--comment"},
                       UsageCase{"NoPicture", {"--size", "16"}, "image"},
+                      UsageCase{"NoThreads", {"-j", "0", "@"}, "-j"},
+                      UsageCase{"TooManyThreads", {"--jobs=1025", "@"}, "1025"},
+                      UsageCase{"ThreadsNotANumber", {"-jall", "@"}, "all"},
                       UsageCase{"TwoPictures", {"@", "@"}, "une seule image"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -680,6 +683,46 @@ TEST_F(ScratchTest, WithoutTheImageModuleBitmapsStillConvert) {
   EXPECT_NE(missing.err.find("introuvable"), std::string::npos) << missing.err;
 }
 
+// ---- threads --------------------------------------------------------------------------------
+
+// A sheet large enough to be decoded in bands and converted in several chunks a pass: the four
+// shades and other colours scattered, the other colours first met in a different order lower
+// down.
+std::string largeSheet() {
+  return makeBitmap24(32, 32 * 700, [](int x, int y) {
+    static constexpr std::uint32_t kColours[] = {kBmpBlack, kBmpWhite,    kBmpLight, kBmpDark,
+                                                 kBmpRed,   kBmpNearGray, 0x00FF00,  0x0000FF};
+    const auto hash = static_cast<std::uint32_t>(x * 7 + (y / 3) * 13 + (y > 12000 ? 3 : 0));
+    return kColours[(hash ^ (hash >> 3)) % 8];
+  });
+}
+
+TEST_F(ScratchTest, ThreadsGiveTheTextOfOneThread) {
+  const std::string picture = write("large.bmp", largeSheet());
+  const std::vector<std::vector<std::string>> layouts = {
+      {"--size", "16"},
+      {"--size", "16", "--masked", "--sprite-name", "a", "--comment", "c"},
+      {"--size", "32", "--size-lines"},
+      {"--size", "32", "--format", "genlib", "--name", ""}};
+  for (const auto& layout : layouts) {
+    std::vector<std::string> args = layout;
+    args.push_back(picture);
+    std::vector<std::string> single = {"-j", "1"};
+    single.insert(single.end(), args.begin(), args.end());
+    const ChildResult reference = runChild(kProgram, single);
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    for (const std::vector<std::string>& threads :
+         {std::vector<std::string>{"-j", "4"}, {"--jobs=2"}, {"-j16"}, {}}) {
+      std::vector<std::string> many = threads;
+      many.insert(many.end(), args.begin(), args.end());
+      const ChildResult r = runChild(kProgram, many);
+      EXPECT_EQ(r.exitStatus, 0);
+      EXPECT_EQ(r.err, reference.err);
+      EXPECT_TRUE(r.out == reference.out) << layout[1] << " with " << many[0];
+    }
+  }
+}
+
 // ---- help and version ------------------------------------------------------------------------
 
 TEST(HelpTest, ListsEveryOption) {
@@ -687,9 +730,10 @@ TEST(HelpTest, ListsEveryOption) {
     const ChildResult r = runChild(kProgram, {flag});
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--size", "16|32", "--format", "graphlib|genlib", "--masked",
-                               "--size-lines", "--name", "--sprite-name", "--comment", "-o,",
-                               "--output", "--strict", "-h,", "--help", "--version"}) {
+    for (const char* option :
+         {"--size", "16|32", "--format", "graphlib|genlib", "--masked", "--size-lines", "--name",
+          "--sprite-name", "--comment", "-o,", "--output", "--strict", "-j,", "--jobs", "-h,",
+          "--help", "--version"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }
