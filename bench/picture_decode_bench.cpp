@@ -68,7 +68,8 @@ std::vector<std::uint8_t> sheet(int bpp) {
 
 void decodeSheet(benchmark::State& state) {
   const std::vector<std::uint8_t> file = sheet(static_cast<int>(state.range(0)));
-  const int threads = state.range(1) == 0 ? ky::hardwareThreads() : static_cast<int>(state.range(1));
+  const int threads =
+      state.range(1) == 0 ? ky::hardwareThreads() : static_cast<int>(state.range(1));
   for (auto _ : state) {
     ky::Picture picture = ky::decodeBmp(file, {threads});
     benchmark::DoNotOptimize(picture.row(0));

@@ -58,7 +58,8 @@ bool decodeInBands(PictureBuilder& whole, const BandOptions& options,
     bands.emplace_back(whole, edge(k), edge(k + 1));
   }
   try {
-    runTasks(options.threads, count, [&](int k) { decodeBand(bands[static_cast<std::size_t>(k)]); });
+    runTasks(options.threads, count,
+             [&](int k) { decodeBand(bands[static_cast<std::size_t>(k)]); });
   } catch (const PictureError&) {
     return false;
   }

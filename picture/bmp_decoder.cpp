@@ -133,16 +133,19 @@ void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builde
         colourAt);
     return;
   }
-  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
-    int x = 0;
-    while (x < width) {
-      unsigned byte = *src++;
-      for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
-        out[x] = map((byte >> (8 - bpp)) & mask);
-        byte = (byte << bpp) & 0xFF;
-      }
-    }
-  }, colourAt);
+  forEachRow(
+      h, b, stride, builder, rows,
+      [&](const std::uint8_t* src, std::uint8_t* out) {
+        int x = 0;
+        while (x < width) {
+          unsigned byte = *src++;
+          for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
+            out[x] = map((byte >> (8 - bpp)) & mask);
+            byte = (byte << bpp) & 0xFF;
+          }
+        }
+      },
+      colourAt);
 }
 
 std::uint32_t load24(const std::uint8_t* p) {
@@ -189,12 +192,15 @@ template <typename Target>
 void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   const int width = builder.width();
   ColourCache cache(builder, [](std::uint32_t rgb) { return kOpaque | rgb; });
-  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
-    // Four-byte loads but for the last pixel, which may end the file.
-    int x = 0;
-    for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
-    if (x < width) out[x] = cache(load24(src));
-  }, [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
+  forEachRow(
+      h, b, stride, builder, rows,
+      [&](const std::uint8_t* src, std::uint8_t* out) {
+        // Four-byte loads but for the last pixel, which may end the file.
+        int x = 0;
+        for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
+        if (x < width) out[x] = cache(load24(src));
+      },
+      [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
 }
 
 template <typename Target>
@@ -274,10 +280,18 @@ void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
   const auto s = static_cast<std::size_t>(stride);
   const auto decodeRows = [&](auto& target, RowRange rows) {
     switch (h.bpp) {
-      case 16: decode16(h, b, s, target, rows); break;
-      case 24: decode24(h, b, s, target, rows); break;
-      case 32: decode32(h, b, s, target, rows); break;
-      default: decodePaletted(h, b, s, target, rows); break;
+      case 16:
+        decode16(h, b, s, target, rows);
+        break;
+      case 24:
+        decode24(h, b, s, target, rows);
+        break;
+      case 32:
+        decode32(h, b, s, target, rows);
+        break;
+      default:
+        decodePaletted(h, b, s, target, rows);
+        break;
     }
   };
   const auto decodeBand = [&](BandBuilder& band) { decodeRows(band, {band.first(), band.end()}); };

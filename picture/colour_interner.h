@@ -47,7 +47,7 @@ class ColourInterner {
 
  private:
   static constexpr int kSlots = 2 * Picture::kPaletteSize;  // load at most one half
-  static constexpr std::uint32_t kEmpty = 0;  // alpha 0 never reaches the table
+  static constexpr std::uint32_t kEmpty = 0;                // alpha 0 never reaches the table
 
   std::uint8_t internSlow(std::uint32_t argb);
   void insert(std::uint32_t argb, std::uint8_t index);
