@@ -9,6 +9,8 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // Lets a Wayland desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(KY_APP_ID));
   QTranslator qtTexts;
   ky::installQtTranslations(qtTexts, QLocale::system());
   ky::initWindowResources();

@@ -290,32 +290,33 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 
 std::string helpText() {
   return "Usage: ky-convert [OPTIONS] IMAGE\n"
-         "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut en bas)\n"
-         "en source assembleur 68000: le texte que « Créer » met dans la fenêtre de Ky.\n"
-         "IMAGE peut être - pour lire l'entrée standard.\n"
+         "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
+         "en bas) en source assembleur 68000: le texte que « Créer » met dans la fenêtre\n"
+         "de Ky. IMAGE peut être - pour lire l'entrée standard.\n"
          "\n"
          "Options:\n"
          "  --size 16|32              taille des sprites (défaut: 32)\n"
          "  --format graphlib|genlib  disposition 32×32 (défaut: graphlib)\n"
          "  --masked                  16×16: disposition masquée (défaut: non masquée)\n"
-         "  --size-lines              32×32: une ligne de taille avant chaque sprite (« Taille »)\n"
-         "  --name NOM                nom général (défaut: « sprite »; --name \"\" pour aucun)\n"
-         "  --sprite-name NOM         nomme le sprite suivant, dans l'ordre; répétable; choisit\n"
-         "                            le nommage par sprite. Les sprites au-delà du dernier nom\n"
-         "                            donné prennent le nom général (ou « sprite » s'il est vide)\n"
-         "                            suivi de leur numéro.\n"
+         "  --size-lines              32×32: une ligne de taille avant chaque sprite\n"
+         "                            (« Taille »)\n"
+         "  --name NOM                nom général (défaut: « sprite »; --name \"\" pour\n"
+         "                            aucun)\n"
+         "  --sprite-name NOM         nomme le sprite suivant, dans l'ordre; répétable;\n"
+         "                            choisit le nommage par sprite. Les sprites au-delà\n"
+         "                            du dernier nom donné prennent le nom général (ou\n"
+         "                            « sprite » s'il est vide) suivi de leur numéro.\n"
          "  --comment TEXTE           commentaire (défaut: aucun)\n"
-         "  -o, --output FICHIER      écrit le texte dans FICHIER au lieu de la sortie standard;\n"
-         "                            FICHIER n'est remplacé qu'une fois le texte entièrement "
-         "écrit\n"
+         "  -o, --output FICHIER      écrit le texte dans FICHIER au lieu de la sortie\n"
+         "                            standard; FICHIER n'est remplacé qu'une fois le\n"
+         "                            texte entièrement écrit\n"
          "  --strict                  un avertissement sur la planche est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
-         "Le texte est en UTF-8, chaque ligne terminée par CR LF. Les avertissements sur la "
-         "planche\n"
-         "(largeur, hauteur) vont sur la sortie d'erreur.\n"
+         "Le texte est en UTF-8, chaque ligne terminée par CR LF. Les avertissements sur\n"
+         "la planche (largeur, hauteur) vont sur la sortie d'erreur.\n"
          "\n"
          "Code de sortie: 0 réussi, 1 image illisible ou refusée, écriture impossible ou\n"
          "avertissement avec --strict, 2 mauvaise utilisation.\n"
@@ -324,8 +325,14 @@ std::string helpText() {
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n";
 }
 
+// The layout of GNU programs' --version.
 std::string versionText() {
-  return "ky-convert " KY_VERSION "\n";
+  return "ky-convert (Ky) " KY_VERSION "\n"
+         "Copyright (C) 2026 the Ky developers\n"
+         "Licence MIT <https://opensource.org/licenses/MIT>.\n"
+         "Ceci est un logiciel libre. Vous êtes libre de le modifier et de le\n"
+         "redistribuer. Ce logiciel n'est accompagné d'ABSOLUMENT AUCUNE GARANTIE,\n"
+         "dans les limites permises par la loi.\n";
 }
 
 }  // namespace ky

@@ -1,17 +1,28 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdint>
+#include <charconv>
+#include <cstring>
+#include <optional>
 #include <random>
 
 #include "descriptor.h"
+#include "io_error.h"
 
 namespace ky {
 namespace {
+
+// Large enough that the system calls do not show, small enough to stay in the cache.
+constexpr std::size_t kSinkBuffer = 1 << 20;
+// Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
+// would cost more than the system call it saves.
+constexpr std::size_t kDirectPiece = 64 << 10;
 
 std::string parentOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -35,6 +46,178 @@ std::string randomSuffix() {
   return suffix;
 }
 
+// ---- the named temporary file's removal on a signal --------------------------------------------
+// A handler can only reach static storage; the name is prepared before it is armed, and the
+// handler does nothing but unlink it and die of the same signal.
+
+constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
+char pendingName[4096];
+volatile sig_atomic_t pendingArmed = 0;
+
+void removePendingAndDie(int signal) {
+  if (pendingArmed != 0) ::unlink(pendingName);
+  // SA_RESETHAND has put the default action back.
+  ::raise(signal);
+}
+
+// While it lives, the three signals remove the name it is armed with; the dispositions before it
+// (an ignored SIGHUP under nohup stays ignored) come back afterwards.
+class SignalCleanup {
+ public:
+  SignalCleanup() {
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+      struct sigaction action {};
+      action.sa_handler = removePendingAndDie;
+      action.sa_flags = SA_RESETHAND | SA_NODEFER;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(kFatalSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kFatalSignals[i], &action, nullptr);
+    }
+  }
+  SignalCleanup(const SignalCleanup&) = delete;
+  SignalCleanup& operator=(const SignalCleanup&) = delete;
+  ~SignalCleanup() {
+    disarm();
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+      ::sigaction(kFatalSignals[i], &previous_[i], nullptr);
+  }
+  // False when the name does not fit the prepared room.
+  bool arm(const std::string& name) {
+    if (name.size() >= sizeof pendingName) return false;
+    disarm();
+    std::memcpy(pendingName, name.c_str(), name.size() + 1);
+    pendingArmed = 1;
+    return true;
+  }
+  void disarm() { pendingArmed = 0; }
+
+ private:
+  std::array<struct sigaction, kFatalSignals.size()> previous_{};
+};
+
+// ---- where the text goes -------------------------------------------------------------------------
+
+// The descriptor a path names, for /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N: such
+// a "file" is whatever the caller's descriptor is, written at its own offset (>> appends).
+std::optional<int> descriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder) || path.size() == folder.size()) continue;
+    int fd = -1;
+    const char* end = path.data() + path.size();
+    const auto [at, error] = std::from_chars(path.data() + folder.size(), end, fd);
+    if (error == std::errc() && at == end) return fd;
+  }
+  return std::nullopt;
+}
+
+struct Target {
+  std::string path;          // the file itself, links followed
+  std::optional<int> fd;     // a descriptor to write to instead
+  std::optional<struct stat> info;  // when the file exists
+};
+
+// Follows links one at a time, a relative one from its own folder, as the system would.
+Target resolve(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    if (const auto fd = descriptorNamed(path)) return {path, fd, std::nullopt};
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) return {path, std::nullopt, std::nullopt};
+      throwIoError(errno);
+    }
+    if (!S_ISLNK(info.st_mode)) return {path, std::nullopt, info};
+    std::array<char, 4096> link{};
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
+    if (n < 0) throwIoError(errno);
+    const std::string target(link.data(), static_cast<std::size_t>(n));
+    path = target.starts_with('/') ? target : parentOf(path) + "/" + target;
+  }
+  throwIoError(ELOOP);
+}
+
+void writeThrough(int fd, const std::function<void(TextSink&)>& produce) {
+  DescriptorSink sink(fd);
+  produce(sink);
+  sink.flush();
+}
+
+// A file of its own in the folder, without a name until linkIn(): if the process dies, it goes.
+std::optional<int> openUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) return fd;
+  // Not offered here: the named way. Other errors would hit the named file too.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throwIoError(errno);
+#endif
+  (void)folder;
+  return std::nullopt;
+}
+
+// Gives the unnamed file a name; 0 or the errno. Linking by descriptor needs a privilege; the
+// /proc path of the descriptor does not.
+int linkIn(int fd, const std::string& name) {
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                         : errno;
+}
+
+// The unnamed file's name beside the target, armed for the signals until the rename.
+std::string nameUnnamed(int fd, const std::string& folder, const std::string& base,
+                        SignalCleanup& cleanup) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string name = folder + "/." + base + ".ky-" + randomSuffix();
+    if (!cleanup.arm(name)) throwIoError(ENAMETOOLONG);
+    const int error = linkIn(fd, name);
+    if (error == 0) return name;
+    cleanup.disarm();
+    if (error != EEXIST) throwIoError(error);
+  }
+  throwIoError(EEXIST);
+}
+
+int openNamed(const std::string& folder, const std::string& base, std::string& temp,
+              SignalCleanup& cleanup) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = folder + "/." + base + ".ky-" + randomSuffix();
+    // Armed before the file exists: a signal in between removes a name that is not there.
+    if (!cleanup.arm(temp)) throwIoError(ENAMETOOLONG);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    cleanup.disarm();
+    if (errno != EEXIST) throwIoError(errno);
+  }
+  throwIoError(EEXIST);
+}
+
+void replaceRegular(const Target& target, const std::function<void(TextSink&)>& produce) {
+  const std::string folder = parentOf(target.path);
+  const std::string base = baseOf(target.path);
+  SignalCleanup cleanup;
+  std::string temp;
+  const std::optional<int> unnamed = openUnnamed(folder);
+  Descriptor file(unnamed ? *unnamed : openNamed(folder, base, temp, cleanup));
+  try {
+    if (target.info && ::fchmod(file.get(), target.info->st_mode & 07777) != 0)
+      throwIoError(errno);
+    writeThrough(file.get(), produce);
+    if (::fsync(file.get()) != 0) throwIoError(errno);
+    // A name only now that the text is complete; a signal before the rename removes it.
+    if (unnamed) temp = nameUnnamed(file.get(), folder, base, cleanup);
+    if (file.close() != 0) throwIoError(errno);
+    if (::rename(temp.c_str(), target.path.c_str()) != 0) throwIoError(errno);
+    cleanup.disarm();
+  } catch (...) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    throw;
+  }
+  // The rename is durable only once the folder is synced; the text is complete either way.
+  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
 }  // namespace
 
 void writeAll(int fd, std::string_view text) {
@@ -51,17 +234,7 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
-namespace {
-// Large enough that the system calls do not show, small enough to stay in the cache.
-constexpr std::size_t kSinkBuffer = 1 << 20;
-// Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
-// would cost more than the system call it saves.
-constexpr std::size_t kDirectPiece = 64 << 10;
-}  // namespace
-
-DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
-  buffer_.reserve(kSinkBuffer);
-}
+DescriptorSink::DescriptorSink(int fd) : fd_(fd) { buffer_.reserve(kSinkBuffer); }
 
 void DescriptorSink::write(std::string_view piece) {
   if (piece.size() >= kDirectPiece || buffer_.size() + piece.size() > kSinkBuffer) {
@@ -81,50 +254,21 @@ void DescriptorSink::flush() {
 
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {
   if (path.empty() || path.back() == '/') throwIoError(EISDIR);
-  const std::string folder = parentOf(path);
-
-  struct stat target {};
-  const bool exists = ::stat(path.c_str(), &target) == 0;
-  if (exists && S_ISDIR(target.st_mode)) throwIoError(EISDIR);
-  if (exists && !S_ISREG(target.st_mode)) {
-    // A pipe or device (-o /dev/stdout, a FIFO a script reads) is written to, never replaced.
-    Descriptor stream(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  const Target target = resolve(path);
+  if (target.fd) {
+    writeThrough(*target.fd, produce);
+    return;
+  }
+  if (target.info && S_ISDIR(target.info->st_mode)) throwIoError(EISDIR);
+  if (target.info && !S_ISREG(target.info->st_mode)) {
+    // A pipe or device (a FIFO a script reads, /dev/null) is written to, never replaced.
+    Descriptor stream(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC));
     if (stream.get() < 0) throwIoError(errno);
-    DescriptorSink sink(stream.get());
-    produce(sink);
-    sink.flush();
+    writeThrough(stream.get(), produce);
     if (stream.close() != 0) throwIoError(errno);
     return;
   }
-
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = folder + "/." + baseOf(path) + ".ky-" + randomSuffix();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) throwIoError(errno);
-  }
-  if (fd < 0) throwIoError(EEXIST);
-  Descriptor file(fd);
-
-  try {
-    if (exists && S_ISREG(target.st_mode) && ::fchmod(file.get(), target.st_mode & 07777) != 0) {
-      throwIoError(errno);
-    }
-    DescriptorSink sink(file.get());
-    produce(sink);
-    sink.flush();
-    if (::fsync(file.get()) != 0) throwIoError(errno);
-    if (file.close() != 0) throwIoError(errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) throwIoError(errno);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
-
-  // The rename is durable only once the folder is synced; the text is complete either way.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  replaceRegular(target, produce);
 }
 
 }  // namespace ky

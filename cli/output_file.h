@@ -26,11 +26,14 @@ class DescriptorSink final : public TextSink {
   std::string buffer_;
 };
 
-// Replaces path with the text `produce` writes into its sink, so that path never holds a partial
-// text: the text goes to a new file beside it, is synced, then renamed over path. On failure
-// (produce's exceptions included) path is untouched and the new file is gone. An existing path
-// keeps its permission bits; one that is not a regular file (a pipe, a device) is written to
-// instead. Throws IoError.
+// Puts the text `produce` writes into its sink at path, so that a regular file there never holds a
+// partial text: the text goes to a new file in the same folder, is synced, then renamed over it,
+// keeping the old file's permission bits. The new file has no name until it is complete (where
+// the file system offers unnamed files), or one that is removed on failure, on SIGINT, SIGTERM or
+// SIGHUP: whatever happens, path holds the old text or the new one and nothing is left beside it.
+// Links are followed to the file they name (a dangling one creates it); a pipe, a device or a
+// descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
+// Throws IoError; produce's exceptions pass through.
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
 
 }  // namespace ky

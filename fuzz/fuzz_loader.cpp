@@ -1,5 +1,7 @@
 // libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
 // conversion. A decode must be repeatable bit for bit and classifyRow must agree with point().
+// The same bytes go through the checks other formats pass before Qt reads them (Qt itself stays
+// out of this build).
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +11,7 @@
 
 #include "bmp_decoder.h"
 #include "conversion.h"
+#include "image_structure.h"
 #include "picture_error.h"
 #include "sprite_sheet.h"
 
@@ -35,10 +38,25 @@ void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::T
   check(!text.empty());
 }
 
+// As Qt would name the format and the size it finds declared: both taken from the input.
+void checkOtherFormat(std::span<const std::uint8_t> bytes) {
+  try {
+    ky::lossyFormat(bytes);
+    ky::checkContainer(bytes);
+    static constexpr const char* kFormats[] = {"pbm", "pgm", "ppm", "xbm", "xpm"};
+    if (bytes.size() < 4) return;
+    const int width = bytes[0] << 8 | bytes[1];
+    const int height = bytes[2] << 8 | bytes[3];
+    ky::checkDeclaredData(bytes.subspan(4), kFormats[bytes[0] % 5], width, height);
+  } catch (const ky::PictureError&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
+  checkOtherFormat(bytes);
   ky::Picture picture;
   try {
     picture = ky::decodeBmp(bytes);

@@ -133,19 +133,16 @@ void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builde
         colourAt);
     return;
   }
-  forEachRow(
-      h, b, stride, builder, rows,
-      [&](const std::uint8_t* src, std::uint8_t* out) {
-        int x = 0;
-        while (x < width) {
-          unsigned byte = *src++;
-          for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
-            out[x] = map((byte >> (8 - bpp)) & mask);
-            byte = (byte << bpp) & 0xFF;
-          }
-        }
-      },
-      colourAt);
+  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
+    int x = 0;
+    while (x < width) {
+      unsigned byte = *src++;
+      for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
+        out[x] = map((byte >> (8 - bpp)) & mask);
+        byte = (byte << bpp) & 0xFF;
+      }
+    }
+  }, colourAt);
 }
 
 std::uint32_t load24(const std::uint8_t* p) {
@@ -192,15 +189,12 @@ template <typename Target>
 void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   const int width = builder.width();
   ColourCache cache(builder, [](std::uint32_t rgb) { return kOpaque | rgb; });
-  forEachRow(
-      h, b, stride, builder, rows,
-      [&](const std::uint8_t* src, std::uint8_t* out) {
-        // Four-byte loads but for the last pixel, which may end the file.
-        int x = 0;
-        for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
-        if (x < width) out[x] = cache(load24(src));
-      },
-      [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
+  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
+    // Four-byte loads but for the last pixel, which may end the file.
+    int x = 0;
+    for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
+    if (x < width) out[x] = cache(load24(src));
+  }, [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
 }
 
 template <typename Target>
@@ -263,13 +257,16 @@ void checkDataOffset(const Header& h, Bytes b) {
   }
 }
 
-void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
-                        const BandOptions& options) {
+std::uint64_t strideOf(const Header& h) {
+  return (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
+}
+
+// Before the picture is allocated: a small file declaring a large picture is refused at no cost.
+void checkUncompressedData(const Header& h, Bytes b) {
   const auto w = static_cast<std::uint64_t>(h.width);
   const auto height = static_cast<std::uint64_t>(h.height);
-  const std::uint64_t stride = (w * h.bpp + 31) / 32 * 4;
   // The last row may lack its padding.
-  const std::uint64_t needed = stride * (height - 1) + (w * h.bpp + 7) / 8;
+  const std::uint64_t needed = strideOf(h) * (height - 1) + (w * h.bpp + 7) / 8;
   checkDataOffset(h, b);
   if (needed > b.size() - h.dataOffset) {
     missingPixels(h, b, "dimensions impossibles : " + std::to_string(h.width) + " × " +
@@ -277,125 +274,110 @@ void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
                             " pixels ne tiennent pas dans un fichier de " +
                             std::to_string(b.size()) + " octets");
   }
-  const auto s = static_cast<std::size_t>(stride);
+}
+
+void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
+                        const BandOptions& options) {
+  const auto s = static_cast<std::size_t>(strideOf(h));
   const auto decodeRows = [&](auto& target, RowRange rows) {
     switch (h.bpp) {
-      case 16:
-        decode16(h, b, s, target, rows);
-        break;
-      case 24:
-        decode24(h, b, s, target, rows);
-        break;
-      case 32:
-        decode32(h, b, s, target, rows);
-        break;
-      default:
-        decodePaletted(h, b, s, target, rows);
-        break;
+      case 16: decode16(h, b, s, target, rows); break;
+      case 24: decode24(h, b, s, target, rows); break;
+      case 32: decode32(h, b, s, target, rows); break;
+      default: decodePaletted(h, b, s, target, rows); break;
     }
   };
   const auto decodeBand = [&](BandBuilder& band) { decodeRows(band, {band.first(), band.end()}); };
   if (!decodeInBands(builder, options, decodeBand)) decodeRows(builder, {0, builder.height()});
 }
 
-// RLE rows go bottom-up; pixels the stream skips (delta, early end of line or of bitmap) stay
-// entry 0. Every write must land inside its row and the image.
-class RleDecoder {
- public:
-  RleDecoder(const Header& h, Bytes b, PictureBuilder& builder)
-      : h_(h), b_(b), builder_(builder), map_(h.palette, builder), four_(h.compression == kRle4),
-        pos_(h.dataOffset) {}
-
-  void decode() {
-    for (;;) {
-      const auto [n, value] = take2();
-      if (n > 0) {
-        run(n, value);
-      } else if (value == 0) {  // end of line
-        x_ = 0;
-        if (++y_ > h_.height) imageOverrun();
-      } else if (value == 1) {  // end of bitmap
-        return;
-      } else if (value == 2) {  // delta
-        const auto [dx, dy] = take2();
-        x_ += dx;
-        y_ += dy;
-        if (x_ > h_.width || y_ > h_.height) imageOverrun();
-      } else {
-        absolute(value);
-      }
-    }
-  }
-
- private:
-  std::pair<unsigned, unsigned> take2() {
-    if (b_.size() - pos_ < 2) truncatedPixels();
-    pos_ += 2;
-    return {b_[pos_ - 2], b_[pos_ - 1]};
-  }
-
-  std::uint8_t* outRow(std::int64_t count) {
-    if (y_ >= h_.height) imageOverrun();
-    if (count > h_.width - x_) rowOverrun();
-    return builder_.row(pictureRow()) + x_;
-  }
-  int pictureRow() const { return static_cast<int>(h_.height - 1 - y_); }
-
-  // After outRow(n) and the run's indices: once the palette has overflowed, the exact colours of
-  // the run's folded pixels go beside them (their indices were checked by map_).
-  template <typename ColourOf>
-  void keepExact(unsigned n, ColourOf colourOf) {
-    std::uint32_t* exact = builder_.exactRow(pictureRow());
-    if (exact == nullptr) return;
-    const std::uint8_t* out = builder_.row(pictureRow()) + x_;
-    for (unsigned i = 0; i < n; ++i)
-      if (out[i] == kFolded) exact[x_ + i] = colourOf(i);
-  }
-
-  // n pixels of one index (RLE8) or of two alternating ones (RLE4).
-  void run(unsigned n, unsigned value) {
-    std::uint8_t* out = outRow(n);
-    if (four_) {
-      const std::uint8_t hi = map_(value >> 4);
-      const std::uint8_t lo = map_(value & 0xF);
-      for (unsigned i = 0; i < n; ++i) out[i] = (i & 1) != 0 ? lo : hi;
-      keepExact(n, [&](unsigned i) { return h_.palette[(i & 1) != 0 ? value & 0xF : value >> 4]; });
-    } else {
-      std::fill(out, out + n, map_(value));
-      keepExact(n, [&](unsigned) { return h_.palette[value]; });
-    }
-    x_ += n;
-  }
-
-  // An absolute run of `count` indices, padded to a 16-bit boundary.
-  void absolute(unsigned count) {
-    const std::size_t end = b_.size();
-    const std::size_t bytes = four_ ? (count + 1) / 2 : count;
-    if (end - pos_ < bytes) truncatedPixels();
-    std::uint8_t* out = outRow(count);
-    const auto indexAt = [&](unsigned i) {
-      const unsigned byte = b_[pos_ + (four_ ? i / 2 : i)];
-      return four_ ? ((i & 1) != 0 ? byte & 0xF : byte >> 4) : byte;
-    };
-    for (unsigned i = 0; i < count; ++i) out[i] = map_(indexAt(i));
-    keepExact(count, [&](unsigned i) { return h_.palette[indexAt(i)]; });
-    x_ += count;
-    pos_ += std::min(bytes + (bytes & 1), end - pos_);
-  }
-
-  const Header& h_;
-  Bytes b_;
-  PictureBuilder& builder_;
-  PaletteMap<PictureBuilder> map_;
-  bool four_;
-  std::size_t pos_;
-  std::int64_t x_ = 0;
-  std::int64_t y_ = 0;  // file row, 0 = bottom
-};
-
-void decodeRle(const Header& h, Bytes b, PictureBuilder& builder) {
+// Walks an RLE stream, checking that every run lands inside its row and the image and that the
+// bytes it needs are there. run(x, y, n, value) for an encoded run, absolute(x, y, n, at) for n
+// literal pixels at byte `at`; y is the file row, 0 = bottom.
+template <typename Run, typename Absolute>
+void walkRle(const Header& h, Bytes b, Run run, Absolute absolute) {
   checkDataOffset(h, b);
-  RleDecoder(h, b, builder).decode();
+  const bool four = h.compression == kRle4;
+  const std::int64_t width = h.width;
+  const std::int64_t height = h.height;
+  std::size_t pos = h.dataOffset;
+  const std::size_t end = b.size();
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  const auto place = [&](std::int64_t count) {
+    if (y >= height) imageOverrun();
+    if (count > width - x) rowOverrun();
+  };
+  for (;;) {
+    if (end - pos < 2) truncatedPixels();
+    const unsigned n = b[pos];
+    const unsigned value = b[pos + 1];
+    pos += 2;
+    if (n > 0) {
+      place(n);
+      run(x, y, n, value);
+      x += n;
+    } else if (value == 0) {  // end of line
+      x = 0;
+      if (++y > height) imageOverrun();
+    } else if (value == 1) {  // end of bitmap
+      return;
+    } else if (value == 2) {  // delta
+      if (end - pos < 2) truncatedPixels();
+      x += b[pos];
+      y += b[pos + 1];
+      pos += 2;
+      if (x > width || y > height) imageOverrun();
+    } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
+      const std::size_t bytes = four ? (value + 1) / 2 : value;
+      if (end - pos < bytes) truncatedPixels();
+      place(value);
+      absolute(x, y, value, pos);
+      x += value;
+      pos += std::min(bytes + (bytes & 1), end - pos);
+    }
+  }
+}
+
+// An RLE stream cannot be sized up front: it is walked once without pixels, so that a cut or
+// overrunning stream is refused before the picture is allocated.
+void checkRleData(const Header& h, Bytes b) {
+  walkRle(h, b, [](auto...) {}, [](auto...) {});
+}
+
+// Pixels the stream skips (delta, early end of line or of bitmap) stay entry 0. Only the nibbles
+// that become pixels are indices: a one-pixel RLE4 run's second nibble is filler.
+void decodeRle(const Header& h, Bytes b, PictureBuilder& builder) {
+  PaletteMap map(h.palette, builder);
+  const bool four = h.compression == kRle4;
+  const int height = builder.height();
+  // Once the palette has overflowed, the exact colours of a run's folded pixels go beside them
+  // (their indices were checked by map()).
+  const auto put = [&](std::int64_t x, std::int64_t y, unsigned n, auto indexAt) {
+    const int row = height - 1 - static_cast<int>(y);
+    std::uint8_t* out = builder.row(row) + x;
+    for (unsigned i = 0; i < n; ++i) out[i] = map(indexAt(i));
+    if (std::uint32_t* exact = builder.exactRow(row)) {
+      for (unsigned i = 0; i < n; ++i)
+        if (out[i] == kFolded) exact[x + i] = h.palette[indexAt(i)];
+    }
+  };
+  walkRle(
+      h, b,
+      [&](std::int64_t x, std::int64_t y, unsigned n, unsigned value) {
+        if (!four) {
+          put(x, y, n, [value](unsigned) { return value; });
+          return;
+        }
+        put(x, y, n, [value](unsigned i) { return (i & 1) != 0 ? value & 0xF : value >> 4; });
+      },
+      [&](std::int64_t x, std::int64_t y, unsigned n, std::size_t at) {
+        put(x, y, n, [&b, at, four](unsigned i) -> unsigned {
+          if (!four) return b[at + i];
+          const unsigned byte = b[at + i / 2];
+          return (i & 1) != 0 ? byte & 0xF : byte >> 4;
+        });
+      });
 }
 
 }  // namespace
@@ -407,6 +389,12 @@ bool looksLikeBmp(std::span<const std::uint8_t> bytes) {
 Picture decodeBmp(std::span<const std::uint8_t> bytes, const BandOptions& options) {
   const Header h = readHeader(bytes);
   const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  // The pixel data is seen to be there before anything is allocated for it.
+  if (rle) {
+    checkRleData(h, bytes);
+  } else {
+    checkUncompressedData(h, bytes);
+  }
   // Uncompressed rows write every pixel; RLE may skip some, which stay "no colour".
   PictureBuilder builder(static_cast<int>(h.width), static_cast<int>(h.height),
                          rle ? PictureBuilder::Start::NoColour : PictureBuilder::Start::Unset);

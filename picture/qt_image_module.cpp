@@ -3,6 +3,9 @@
 // small sheet.
 #include <QCoreApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <exception>
 #include <new>
@@ -11,6 +14,32 @@
 #include "qt_image_module.h"
 #include "qt_image_reader.h"
 #include "refusal_messages.h"
+
+namespace {
+
+// libpng reports some errors with its own fprintf to standard error, past Qt's message handler.
+// ky-convert tells a refusal in one French line of its own, so for the time of a read that
+// descriptor goes to /dev/null; the module runs in ky-convert only, on its one thread.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool kyReadQtImage(const std::uint8_t* bytes,
                                                                      std::size_t size,
@@ -31,6 +60,7 @@ extern "C" __attribute__((visibility("default"))) bool kyReadQtImage(const std::
     error[errorSize - 1] = '\0';
     return false;
   };
+  const QuietStandardError quiet;
   try {
     *out = ky::readQtImage({bytes, size});
     return true;

@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: installs what the build needs and configures a build folder.
+# Shared by scripts/run, scripts/test and scripts/package: installs what the build needs and builds a
+# folder (KY_JOBS jobs at once, all processors by default).
 # Sourced, not run.
 
 KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -6,6 +7,10 @@ KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages the build and the tests need.
 KY_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n libgtest-dev libbenchmark-dev
              fonts-dejavu-core fonts-liberation fonts-urw-base35)
+# What scripts/test adds to check an installed tree: desktop entry, AppStream data, man pages.
+KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base)
+# What scripts/package adds to make and check the .deb.
+KY_PACKAGE_TOOLS=(dpkg-dev file lintian)
 
 ky_install_packages() {
   local missing=()
@@ -26,5 +31,5 @@ ky_build() {
   local dir="$1"
   shift
   cmake -S "$KY_ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${KY_JOBS:-$(nproc)}"
 }

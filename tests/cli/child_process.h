@@ -22,4 +22,10 @@ struct ChildOptions {
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const ChildOptions& options = {});
 
+// Starts program with args, standard input, output and error on /dev/null, and returns at once.
+// Fails the test on spawn errors.
+int startChild(const std::string& program, const std::vector<std::string>& args);
+// Waits for a started child: its wait status as waitpid gives it.
+int waitChild(int pid);
+
 }  // namespace ky::test

@@ -1,14 +1,21 @@
 // Runs the built ky-convert as a user or a Makefile would.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef KY_TEST_QT_FORMATS
 #include <QCoreApplication>
+#include <zlib.h>
 #include <QImage>
 #endif
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -723,6 +730,316 @@ TEST_F(ScratchTest, ThreadsGiveTheTextOfOneThread) {
   }
 }
 
+// ---- -o through links and descriptors -------------------------------------------------------
+
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // name in the folder, what it says
+  std::string output;                                      // the -o argument, in the folder
+  std::string lands;                                       // the regular file that gets the text
+  bool landsExists;                                        // whether it holds an old text first
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputLinkTest : public ScratchTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// The text goes to the file the link names; every link stays the link it was, and nothing else
+// is left in the folder.
+TEST_P(OutputLinkTest, WritesThroughToTheLinkedFile) {
+  const LinkCase& c = GetParam();
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  fs::create_directories(path("sub"));
+  if (c.landsExists) write(c.lands, "old text\n");
+  std::set<std::string> expected = {"sheet.bmp", "sub", fs::path(c.lands).begin()->string()};
+  for (const auto& [name, target] : c.links) {
+    const std::string text = target.starts_with("ABS:") ? path(target.substr(4)) : target;
+    ASSERT_EQ(::symlink(text.c_str(), path(name).c_str()), 0) << name;
+    expected.insert(fs::path(name).begin()->string());
+  }
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path(c.output)});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(read(path(c.lands)), masked16Golden());
+  for (const auto& [name, target] : c.links) {
+    std::error_code error;
+    EXPECT_TRUE(fs::is_symlink(path(name), error)) << name << " is no longer a link";
+  }
+  EXPECT_EQ(entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, OutputLinkTest,
+    ::testing::Values(
+        LinkCase{"ToAFile", {{"link.s", "real.s"}}, "link.s", "real.s", true},
+        LinkCase{"RelativeFromItsOwnFolder", {{"sub/link.s", "../real.s"}}, "sub/link.s", "real.s", true},
+        LinkCase{"Absolute", {{"link.s", "ABS:sub/real.s"}}, "link.s", "sub/real.s", true},
+        LinkCase{"Chain", {{"a.s", "b.s"}, {"b.s", "sub/c.s"}, {"sub/c.s", "../real.s"}}, "a.s",
+                 "real.s", true},
+        LinkCase{"DanglingCreatesItsTarget", {{"link.s", "made.s"}}, "link.s", "made.s", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ScratchTest, DashOutputIsStandardOutput) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", "-"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, masked16Golden());
+  EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp"}));
+}
+
+// A link to a descriptor (as /dev/stdout is) writes where that descriptor points, the link kept.
+TEST_F(ScratchTest, LinkToADescriptorWritesToIt) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const std::string link = path("stdout-link");
+  ASSERT_EQ(::symlink("/proc/self/fd/1", link.c_str()), 0);
+  const ChildResult r =
+      runChild(kProgram, {"--size", "16", "--masked", picture, "-o", link}, stdoutTo(path("out.txt")));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(read(path("out.txt")), masked16Golden());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "stdout-link", "out.txt"}));
+}
+
+TEST_F(ScratchTest, LinkToAFifoWritesThrough) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const std::string fifo = path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("pipe", path("link").c_str()), 0);
+  std::string received;
+  std::thread reader([&] { received = read(fifo); });
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path("link")});
+  if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  reader.join();
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(received, masked16Golden());
+  EXPECT_TRUE(fs::is_symlink(path("link")));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// ---- -o interrupted --------------------------------------------------------------------------
+
+// A 1-bit sheet of 200,000 16×16 sprites: a few bytes a row, hundreds of MB of text.
+std::string largeSheet() {
+  constexpr std::uint32_t kRows = 16 * 200000;
+  std::string bmp = "BM";
+  const auto put32 = [&](std::uint32_t v) {
+    for (int s = 0; s < 32; s += 8) bmp.push_back(static_cast<char>((v >> s) & 0xFF));
+  };
+  const auto put16 = [&](std::uint16_t v) {
+    bmp.push_back(static_cast<char>(v & 0xFF));
+    bmp.push_back(static_cast<char>(v >> 8));
+  };
+  put32(62 + 4 * kRows), put32(0), put32(62);
+  put32(40), put32(16), put32(kRows), put16(1), put16(1), put32(0), put32(4 * kRows);
+  put32(0), put32(0), put32(2), put32(0);
+  put32(0x000000), put32(0xFFFFFF);
+  for (std::uint32_t y = 0; y < kRows; ++y) bmp.append("\x55\x55\x00\x00", 4);
+  return bmp;
+}
+
+// Whether the process has a file of the folder open other than the picture: it is writing.
+bool writingInto(int pid, const std::string& folder, const std::string& picture) {
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = fs::read_symlink(e.path(), error).string();
+    if (!error && target.starts_with(folder + "/") && target != picture) return true;
+  }
+  return false;
+}
+
+class InterruptedOutputTest : public ScratchTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InterruptedOutputTest, LeavesTheOldFileAndNothingBeside) {
+  const int signal = GetParam();
+  if (signal == SIGKILL) {
+    // Nothing can clean up after SIGKILL: only an unnamed file vanishes by itself.
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+  }
+  const std::string picture = write("sheet.bmp", largeSheet());
+  const std::string out = write("sheet.s", "old text\n");
+  const int pid = startChild(kProgram, {"--size", "16", "--masked", picture, "-o", out});
+  bool writing = false;
+  for (int i = 0; i < 5000 && !writing; ++i) {
+    writing = writingInto(pid, dir_.string(), picture);
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, signal);
+  const int status = waitChild(pid);
+  ASSERT_TRUE(writing) << "never saw the output open";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "finished before the signal";
+  EXPECT_EQ(WTERMSIG(status), signal);
+  EXPECT_EQ(read(out), "old text\n");
+  EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "sheet.s"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedOutputTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+// ---- small files that declare large pictures -------------------------------------------------
+
+// What reading a picture may cost: the program with the Qt module loaded is about 100 MiB of
+// address space before it reads anything.
+constexpr int kBitmapBudgetMiB = 64;
+constexpr int kModuleBudgetMiB = 100 + 64;
+
+struct MemoryCase {
+  const char* name;
+  std::function<std::string()> file;
+  int budgetMiB;
+  std::string reason;  // what the one line of refusal says
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoryTest : public ScratchTest, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(MemoryTest, RefusedWithinItsBudget) {
+  const MemoryCase& c = GetParam();
+  const std::string picture = write("picture", c.file());
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves more address space than any budget: the reason only.
+  const ChildResult r = runChild(kProgram, {"--size", "16", picture});
+#else
+  const ChildResult r = runChild(
+      "/usr/bin/prlimit", {"--as=" + std::to_string(c.budgetMiB << 20), "--", kProgram,
+                           "--size", "16", picture});
+#endif
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "ky-convert: " + picture + ": " + c.reason + "\n");
+}
+
+std::string bmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bpp,
+                      std::uint32_t compression, std::uint32_t fileSize) {
+  std::string h = "BM";
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put(fileSize, 4), put(0, 4), put(54 + (bpp <= 8 ? 1024 : 0), 4);
+  put(40, 4), put(static_cast<std::uint32_t>(width), 4), put(static_cast<std::uint32_t>(height), 4);
+  put(1, 2), put(bpp, 2), put(compression, 4);
+  h.append(20, '\0');  // image size, resolution, colour counts
+  if (bpp <= 8) h.append(1024, '\0');
+  return h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallFiles, MemoryTest,
+    ::testing::Values(
+        MemoryCase{"Bitmap62Bytes",
+                   [] { return bmpHeader(11000, 11000, 24, 0, 62) + std::string(8, '\0'); },
+                   kBitmapBudgetMiB,
+                   "dimensions impossibles : 11000 × 11000 pixels ne tiennent pas dans un fichier "
+                   "de 62 octets"},
+        MemoryCase{"CutRle",
+                   [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
+                   kBitmapBudgetMiB, "données de pixels tronquées"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+#ifdef KY_TEST_QT_FORMATS
+std::string be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const auto crc = static_cast<std::uint32_t>(
+      ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
+}
+
+// An RGBA PNG whose rows are given by row(y), compressed a row at a time.
+std::string png(std::uint32_t width, std::uint32_t height,
+                const std::function<std::string(std::uint32_t)>& row) {
+  std::string idat;
+  z_stream z{};
+  deflateInit(&z, Z_BEST_SPEED);
+  std::string buffer(1 << 16, '\0');
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    std::string in = y < height ? std::string(1, '\0') + row(y) : std::string();
+    z.next_in = reinterpret_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+      idat.append(buffer.data(), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return std::string("\x89PNG\r\n\x1A\n", 8) +
+         pngChunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         pngChunk("IDAT", idat) + pngChunk("IEND", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallOtherFormats, MemoryTest,
+    ::testing::Values(
+        MemoryCase{"PngWithoutItsData",
+                   [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
+                   kModuleBudgetMiB,
+                   "image PNG illisible : données compressées trop courtes pour la taille déclarée"},
+        MemoryCase{"GifScreenWithoutPixels",
+                   [] {
+                     return std::string("GIF89a\x00\x40\x00\x20\x80\x00\x00", 13) + std::string(6, '\0') +
+                            std::string("\x2C\x00\x00\x00\x00\x00\x40\x00\x20\x00\x02\x01\x04\x00\x3B", 15);
+                   },
+                   kModuleBudgetMiB,
+                   "image GIF illisible : données de pixels incomplètes (1 pixels sur 134217728)"},
+        MemoryCase{"Jpeg",
+                   [] {
+                     return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
+                            std::string(9, '\x11') + std::string("\xFF\xD9", 2);
+                   },
+                   kModuleBudgetMiB,
+                   "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
+                   "enregistrez-la en PNG ou en BMP"},
+        MemoryCase{"PpmWithoutItsSamples", [] { return std::string("P6\n16384 8192\n255\n"); },
+                   kModuleBudgetMiB, "image PPM illisible : fichier tronqué"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The largest picture Ky takes, in the format that costs Qt the most to hold, within 1 GiB.
+TEST_F(ScratchTest, LargestPngIsReadWithinOneGibibyte) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any budget";
+#endif
+  std::string row;
+  for (int x = 0; x < 16384; ++x) row += x % 16 == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\0\0\xFF", 4);
+  const std::string picture = write("large.png", png(16384, 8192, [&](std::uint32_t) { return row; }));
+  const ChildResult r = runChild("/usr/bin/prlimit", {"--as=" + std::to_string(1 << 30), "--",
+                                                      kProgram, "--size", "16", picture, "-o",
+                                                      "/dev/null"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
+
+// ---- other formats: one French line, or nothing ----------------------------------------------
+
+TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
+  const auto sheetRow = [](std::uint32_t y) {
+    std::string row;
+    for (int x = 0; x < 16; ++x) row += y == 0 && x == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\xFF\xFF\xFF", 4);
+    return row;
+  };
+  const std::string good = write("good.png", png(16, 32, sheetRow));
+  const ChildResult ok = runChild(kProgram, {"--size", "16", good});
+  EXPECT_EQ(ok.exitStatus, 0);
+  EXPECT_EQ(ok.err, "");
+  // Compressed data that libpng cannot inflate, under right checksums: libpng's own report
+  // would go to standard error.
+  const std::string header = be32(16) + be32(32) + std::string("\x08\x06\x00\x00\x00", 5);
+  const std::string bad = write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) +
+                                               pngChunk("IDAT", "\x78\x9C" + std::string(200, '\xFF')) +
+                                               pngChunk("IEND", ""));
+  const ChildResult refused = runChild(kProgram, {"--size", "16", bad});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err,
+            "ky-convert: " + bad + ": image PNG illisible : données endommagées ou incomplètes\n");
+}
+
+#endif  // KY_TEST_QT_FORMATS
+
 // ---- help and version ------------------------------------------------------------------------
 
 TEST(HelpTest, ListsEveryOption) {
@@ -743,12 +1060,6 @@ TEST(HelpTest, HelpWinsOverAMissingPicture) {
   const ChildResult r = runChild(kProgram, {"--size", "16", "--help"});
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(r.out.starts_with("Usage: ky-convert")) << r.out;
-}
-
-TEST(HelpTest, Version) {
-  const ChildResult r = runChild(kProgram, {"--version"});
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "ky-convert " KY_EXPECTED_VERSION "\n");
 }
 
 }  // namespace

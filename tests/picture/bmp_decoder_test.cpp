@@ -283,7 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"rle4_run_alternates_nibbles", 4, 5, 1, {5, 0x12, 0, 1}, {B, L, B, L, B}},
         RleCase{"rle4_absolute_odd_length_is_padded", 4, 6, 1, {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x01, 0, 1},
                 {B, L, D, O, 0xFFBFBFBF, W}},
-        RleCase{"end_of_line_after_last_row", 8, 2, 1, {2, 3, 0, 0, 0, 1}, {D, D}}),
+        RleCase{"end_of_line_after_last_row", 8, 2, 1, {2, 3, 0, 0, 0, 1}, {D, D}},
+        // Nibbles that become no pixel are filler, whatever their value (15: past the palette).
+        RleCase{"rle4_one_pixel_run_ignores_its_second_nibble", 4, 3, 1, {1, 0x1F, 1, 0x2F, 1, 0x3F, 0, 1},
+                {B, L, D}},
+        RleCase{"rle4_absolute_padding_nibble_is_filler", 4, 3, 1, {0, 3, 0x12, 0x3F, 0, 1},
+                {B, L, D}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------

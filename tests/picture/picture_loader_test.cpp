@@ -15,6 +15,7 @@
 #include "bmp_decoder.h"
 #include "bmp_fixture.h"
 #include "picture_error.h"
+#include "loader_refusal.h"
 #include "picture_expect.h"
 
 namespace ky {
@@ -34,14 +35,7 @@ Bytes encodeWithQt(const test::TestImage& image, const char* format, bool alpha)
   return Bytes(data.begin(), data.end());
 }
 
-std::string refusal(const Bytes& bytes) {
-  try {
-    loadPicture(bytes);
-  } catch (const PictureError& e) {
-    return e.what();
-  }
-  return "(read)";
-}
+using test::refusal;
 
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
   std::uint32_t crc = 0xFFFFFFFF;

@@ -1,0 +1,74 @@
+#include "reverse_command.h"
+
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "convert_command.h"
+#include "input_bytes.h"
+#include "output_file.h"
+#include "reverse_text.h"
+
+namespace ky {
+namespace {
+
+constexpr std::string_view kProgram = "ky-convert";
+constexpr std::string_view kStandardInput = "entrée standard";
+constexpr std::string_view kStandardOutput = "sortie standard";
+// Well above the text of the largest picture Ky reads (about 0.5 GiB of 16×16 rows), so that
+// `ky-convert --reverse - < /dev/zero` stops.
+constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
+
+void complain(std::string_view subject, std::string_view reason) {
+  std::string line;
+  line.append(kProgram).append(": ").append(subject).append(": ").append(reason).append("\n");
+  try {
+    writeAll(STDERR_FILENO, line);
+  } catch (const IoError&) {
+    // Nowhere left to tell.
+  }
+}
+
+void writeBitmap(std::string_view text, const ReverseOptions& options) {
+  const auto produce = [&](TextSink& sink) { reverseText(text, options.layout, sink); };
+  if (options.output) {
+    replaceFile(*options.output, produce);
+    return;
+  }
+  DescriptorSink out(STDOUT_FILENO);
+  produce(out);  // the whole text is read before the first byte goes out
+  out.flush();
+}
+
+}  // namespace
+
+int runReverse(const ReverseOptions& options) {
+  const std::string subject = options.text == "-" ? std::string(kStandardInput) : options.text;
+  InputBytes input;
+  try {
+    input = options.text == "-" ? InputBytes::readDescriptor(STDIN_FILENO, kMaxStreamBytes)
+                                : InputBytes::readFile(options.text, kMaxStreamBytes);
+  } catch (const IoError& e) {
+    complain(subject, e.what());
+    return kExitBadInput;
+  }
+  const auto bytes = input.bytes();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  try {
+    writeBitmap(text, options);
+  } catch (const SpriteTextError& e) {
+    complain(subject + ":" + std::to_string(e.line()), e.what());
+    return kExitBadInput;
+  } catch (const std::bad_alloc&) {
+    complain(subject, "mémoire insuffisante pour lire le texte");
+    return kExitBadInput;
+  } catch (const IoError& e) {
+    complain(options.output ? std::string_view(*options.output) : kStandardOutput, e.what());
+    return kExitBadInput;
+  }
+  return kExitOk;
+}
+
+}  // namespace ky

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert_settings.h"
+#include "pixel_source.h"
+#include "row_bits.h"
+#include "sprite_size.h"
+#include "sprite_text_error.h"
+
+namespace ky {
+
+// The four layouts the writers make, and that hand-written text is read in.
+enum class TextLayout { Sprite16Masked, Sprite16Unmasked, Graphlib, Genlib };
+
+SpriteSize layoutSize(TextLayout layout);
+bool layoutHasMask(TextLayout layout);
+// "16×16 masqué", "16×16 non masqué", "32×32 Graphlib", "32×32 Genlib".
+std::string_view layoutName(TextLayout layout);
+
+// What the user said about the layout; what is left unset is found from the text. format only
+// applies to 32×32 and masked only to 16×16: asking for both sizes at once is refused.
+struct LayoutOptions {
+  std::optional<SpriteSize> size;
+  std::optional<TargetFormat> format;
+  std::optional<bool> masked;
+};
+
+// The sprites a text describes: per row the three planes the writers would have read, sprites
+// stacked from the top. Seen as a picture of the four shades, transparent pixels (mask 0) being
+// magenta. Without a mask every pixel is visible: white and transparent cannot be told apart.
+class SpritePlanes final : public PixelSource {
+ public:
+  static constexpr std::int32_t kTransparentColour = 0xFF00FF;  // magenta
+
+  SpritePlanes(TextLayout layout, std::vector<RowBits> rows);
+
+  TextLayout layout() const { return layout_; }
+  int edge() const { return ky::edge(layoutSize(layout_)); }
+  int count() const { return static_cast<int>(rows_.size()) / edge(); }
+  const std::vector<RowBits>& rows() const { return rows_; }
+  // The pixel's class; a mask of 0 makes it transparent whatever the other planes say.
+  PixelClass pixel(int x, int y) const;
+
+  std::int32_t point(int x, int y) const override;
+  int width() const override { return edge(); }
+  int height() const override { return static_cast<int>(rows_.size()); }
+
+ private:
+  TextLayout layout_;
+  std::vector<RowBits> rows_;
+};
+
+// Reads assembler text in one of the four layouts: labels at the start of a line (colon or not),
+// comments after ';' and lines starting with '*', empty lines, CR LF or LF, tabs or spaces,
+// directives in any case, literals in binary (%), hex ($) or decimal. Size lines are skipped.
+// The layout not fixed by options is found from the text. A text of more than maxPixels pixels
+// is refused at the line that passes the limit. Throws SpriteTextError; std::invalid_argument
+// when the options themselves contradict.
+SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
+                            std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+
+}  // namespace ky

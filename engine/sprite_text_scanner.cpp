@@ -1,0 +1,282 @@
+#include "sprite_text_scanner.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "sprite_text_error.h"
+
+namespace ky {
+namespace {
+
+constexpr std::uint64_t kLimit = 0xFFFFFFFFu;  // no directive is wider
+constexpr std::size_t kShownToken = 40;
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+bool endsToken(char c) {
+  return isSpace(c) || c == ';' || c == '\n';
+}
+bool endsValue(char c) {
+  return endsToken(c) || c == ',';
+}
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+const char* skipSpaces(const char* p, const char* end) {
+  while (p != end && isSpace(*p)) ++p;
+  return p;
+}
+
+template <typename Stop>
+const char* tokenEnd(const char* p, const char* end, Stop stop) {
+  while (p != end && !stop(*p)) ++p;
+  return p;
+}
+
+std::optional<Directive> directiveOf(std::string_view token) {
+  if (token.size() != 4 || lower(token[0]) != 'd' || lower(token[1]) != 'c' || token[2] != '.')
+    return std::nullopt;
+  switch (lower(token[3])) {
+    case 'b':
+      return Directive::Byte;
+    case 'w':
+      return Directive::Word;
+    case 'l':
+      return Directive::Long;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The token as the message shows it: in « », cut short without splitting a UTF-8 character.
+std::string shown(std::string_view token) {
+  if (token.size() > kShownToken) {
+    std::size_t n = kShownToken;
+    while (n > 0 && (static_cast<unsigned char>(token[n]) & 0xC0) == 0x80) --n;
+    return "« " + std::string(token.substr(0, n)) + "… »";
+  }
+  return "« " + std::string(token) + " »";
+}
+
+// The eight binary digits at p as one byte, the first digit on top; false unless all eight are.
+bool eightBinaryDigits(const char* p, std::uint64_t& byte) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  if ((x & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) return false;
+  byte = ((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
+  return true;
+}
+
+// No directive is wider than 32 bits: past them only the excess is noted.
+void keep32(std::uint64_t& v, bool& wide) {
+  if (v <= kLimit) return;
+  wide = true;
+  v &= kLimit;
+}
+
+// Binary digits from p, eight at a time while they last.
+const char* binaryDigits(const char* p, const char* end, std::uint64_t& v, bool& wide) {
+  for (std::uint64_t byte; end - p >= 8 && eightBinaryDigits(p, byte); p += 8) {
+    v = (v << 8) | byte;
+    keep32(v, wide);
+  }
+  for (; p != end && (*p == '0' || *p == '1'); ++p) {
+    v = (v << 1) | static_cast<std::uint64_t>(*p - '0');
+    keep32(v, wide);
+  }
+  return p;
+}
+
+int digitValue(char c, int base) {
+  int d = 99;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (lower(c) >= 'a' && lower(c) <= 'f')
+    d = lower(c) - 'a' + 10;
+  return d < base ? d : -1;
+}
+
+// Exactly `width` binary digits at p (a multiple of 8), or false.
+bool exactBinary(const char* p, int width, std::uint32_t& v) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < width; i += 8) {
+    std::uint64_t byte;
+    if (!eightBinaryDigits(p + i, byte)) return false;
+    bits = (bits << 8) | byte;
+  }
+  v = static_cast<std::uint32_t>(bits);
+  return true;
+}
+
+const char* digits(const char* p, const char* end, int base, std::uint64_t& v, bool& wide) {
+  if (base == 2) return binaryDigits(p, end, v, wide);
+  for (int d; p != end && (d = digitValue(*p, base)) >= 0; ++p) {
+    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    keep32(v, wide);
+  }
+  return p;
+}
+
+}  // namespace
+
+std::string_view directiveName(Directive directive) {
+  switch (directive) {
+    case Directive::Byte:
+      return "dc.b";
+    case Directive::Word:
+      return "dc.w";
+    case Directive::Long:
+      break;
+  }
+  return "dc.l";
+}
+
+SpriteTextScanner::SpriteTextScanner(std::string_view text)
+    : p_(text.data()), end_(text.data() + text.size()) {
+  // A byte order mark, as some Windows editors save it.
+  if (text.starts_with("\xEF\xBB\xBF")) p_ += 3;
+}
+
+void SpriteTextScanner::fail(const std::string& reason) const {
+  throw SpriteTextError(line_, reason);
+}
+
+const char* SpriteTextScanner::lineEnd(const char* p) const {
+  // Most lines are read up to their end already.
+  if (p != end_ && *p == '\n') return p;
+  if (end_ - p > 1 && *p == '\r' && p[1] == '\n') return p + 1;
+  const void* eol = std::memchr(p, '\n', static_cast<std::size_t>(end_ - p));
+  return eol != nullptr ? static_cast<const char*>(eol) : end_;
+}
+
+const char* SpriteTextScanner::value(const char* p, std::uint32_t max, std::string_view directive,
+                                     std::uint32_t& out) const {
+  const char* start = p;
+  int base = 10;
+  if (p != end_ && (*p == '%' || *p == '$')) base = *p++ == '%' ? 2 : 16;
+  std::uint64_t v = 0;
+  bool wide = false;
+  const char* after = digits(p, end_, base, v, wide);
+  if (after == p || (after != end_ && !endsValue(*after))) badValue(start, max, directive, false);
+  if (wide || v > max) badValue(start, max, directive, true);
+  out = static_cast<std::uint32_t>(v);
+  return after;
+}
+
+void SpriteTextScanner::badValue(const char* start, std::uint32_t max, std::string_view directive,
+                                 bool tooWide) const {
+  const std::string_view token(start,
+                               static_cast<std::size_t>(tokenEnd(start, end_, endsValue) - start));
+  if (tooWide) {
+    fail("valeur " + shown(token) + " trop grande pour " + std::string(directive) + " (" +
+         std::to_string(max == 0xFF     ? 8
+                        : max == 0xFFFF ? 16
+                                        : 32) +
+         " bits)");
+  }
+  if (token.empty()) fail("valeur manquante dans une ligne " + std::string(directive));
+  fail("valeur illisible " + shown(token));
+}
+
+const char* SpriteTextScanner::directive(const char* p, std::string_view token,
+                                         DataLine& out) const {
+  const auto kind = directiveOf(token);
+  if (!kind) fail("directive inconnue " + shown(token));
+  out.directive = *kind;
+  out.count = 0;
+  const std::uint32_t max = *kind == Directive::Byte   ? 0xFF
+                            : *kind == Directive::Word ? 0xFFFF
+                                                       : 0xFFFFFFFF;
+  const std::string_view name = directiveName(*kind);
+  p = skipSpaces(p, end_);
+  for (;;) {
+    std::uint32_t v = 0;
+    p = skipSpaces(value(p, max, name, v), end_);
+    if (out.count < static_cast<int>(out.values.size()))
+      out.values[static_cast<std::size_t>(out.count)] = v;
+    ++out.count;
+    if (p == end_ || *p != ',') break;
+    p = skipSpaces(p + 1, end_);
+  }
+  if (p != end_ && *p != '\n' && *p != ';') {
+    const std::string_view rest(p, static_cast<std::size_t>(tokenEnd(p, end_, endsToken) - p));
+    fail("texte inattendu " + shown(rest) + " après les valeurs");
+  }
+  return p;
+}
+
+// A data line exactly as Ky writes it (" dc.w" or " dc.l", TAB, full-width binary literals), read
+// without the general path's token by token steps; nullptr for any other line, which then takes
+// the general path.
+const char* SpriteTextScanner::kyDataLine(const char* p, DataLine& out) const {
+  if (end_ - p < 7 || std::memcmp(p, " dc.", 4) != 0 || p[5] != '\t' ||
+      (p[4] != 'w' && p[4] != 'l'))
+    return nullptr;
+  const int width = p[4] == 'w' ? 16 : 32;
+  out.directive = width == 16 ? Directive::Word : Directive::Long;
+  out.count = 0;
+  p += 6;
+  for (;;) {
+    if (out.count == static_cast<int>(out.values.size()) || end_ - p < 1 + width || *p != '%' ||
+        !exactBinary(p + 1, width, out.values[static_cast<std::size_t>(out.count)]))
+      return nullptr;
+    ++out.count;
+    p += 1 + width;
+    if (p == end_ || *p != ',') break;
+    ++p;
+  }
+  if (p == end_ || *p == '\n' || (*p == '\r' && end_ - p > 1 && p[1] == '\n')) return p;
+  return nullptr;
+}
+
+// The label and the directive of one line, up to its end or its comment.
+const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
+  const bool labelled = p != end_ && !endsToken(*p);  // something at the start of the line
+  for (bool first = true;; first = false) {
+    p = skipSpaces(p, end_);
+    if (p == end_ || *p == '\n' || *p == ';') return p;
+    const bool label = first && labelled;
+    const char* e =
+        tokenEnd(p, end_, [label](char c) { return endsToken(c) || (label && c == ':'); });
+    std::string_view token(p, static_cast<std::size_t>(e - p));
+    p = e;
+    bool colon = false;
+    if (p != end_ && *p == ':') {
+      ++p;
+      colon = true;
+    } else if (token.size() > 1 && token.back() == ':') {  // an indented label
+      token.remove_suffix(1);
+      colon = true;
+    }
+    // A directive at the start of a line has only lost its indent.
+    if (!colon && directiveOf(token)) {
+      out.hasData = true;
+      return directive(p, token, out.data);
+    }
+    if (out.label.empty() && (colon || (first && labelled))) {
+      out.label = token;
+      continue;
+    }
+    fail("directive inconnue " + shown(token));
+  }
+}
+
+bool SpriteTextScanner::next(ScannedLine& out) {
+  if (p_ == end_) return false;
+  ++line_;
+  out.label = {};
+  out.hasData = false;
+  const char* p = kyDataLine(p_, out.data);
+  if (p != nullptr)
+    out.hasData = true;
+  else
+    p = *p_ == '*' ? p_ : fields(p_, out);  // '*' starts a comment line
+  p = lineEnd(p);
+  p_ = p == end_ ? p : p + 1;
+  return true;
+}
+
+}  // namespace ky

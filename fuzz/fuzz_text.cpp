@@ -1,0 +1,82 @@
+// libFuzzer target: any bytes through the assembler text reader under every layout option. What it
+// accepts must come back the same through the writers and through the bitmap: the writers' text
+// of the planes reads back to the same pixels, and the bitmap decodes to them.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bmp_decoder.h"
+#include "conversion.h"
+#include "sprite_bitmap_writer.h"
+#include "sprite_text_reader.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+constexpr std::uint64_t kMaxPixels = 1 << 20;
+
+ky::ConvertSettings settingsFor(ky::TextLayout layout) {
+  ky::ConvertSettings settings;
+  settings.size = ky::layoutSize(layout);
+  settings.masked = layout == ky::TextLayout::Sprite16Masked;
+  settings.format =
+      layout == ky::TextLayout::Genlib ? ky::TargetFormat::Genlib : ky::TargetFormat::Graphlib;
+  settings.sizeLines = true;
+  settings.generalName = "s";
+  settings.comment = "c";
+  return settings;
+}
+
+bool samePixels(const ky::SpritePlanes& a, const ky::PixelSource& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.point(x, y) != b.point(x, y)) return false;
+  return true;
+}
+
+void roundTrip(const ky::SpritePlanes& planes) {
+  check(planes.count() >= 1 && planes.height() == planes.count() * planes.edge());
+  ky::ConversionObserver quiet;
+  const std::string text =
+      ky::convertSheet(planes, planes.count(), settingsFor(planes.layout()), quiet);
+  const ky::SpritePlanes again = ky::readSpriteText(text, {});
+  check(again.layout() == planes.layout());
+  check(samePixels(planes, again));
+
+  const std::string bitmap = ky::spriteBitmap(planes);
+  const ky::Picture picture =
+      ky::decodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bitmap.data()), bitmap.size()));
+  check(samePixels(planes, picture));
+}
+
+void read(std::string_view text, const ky::LayoutOptions& options) {
+  try {
+    roundTrip(ky::readSpriteText(text, options, kMaxPixels));
+  } catch (const ky::SpriteTextError& e) {
+    check(e.line() >= 1 && std::string_view(e.what()).size() > 0);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  using ky::SpriteSize;
+  using ky::TargetFormat;
+  read(text, {});
+  read(text, {SpriteSize::Small, std::nullopt, std::nullopt});
+  read(text, {SpriteSize::Large, std::nullopt, std::nullopt});
+  read(text, {std::nullopt, std::nullopt, false});
+  read(text, {std::nullopt, std::nullopt, true});
+  read(text, {std::nullopt, TargetFormat::Graphlib, std::nullopt});
+  read(text, {std::nullopt, TargetFormat::Genlib, std::nullopt});
+  return 0;
+}

@@ -1,0 +1,18 @@
+ship ; hand-written
+* rows in hex, decimal and binary
+	DC.W $FFFF, 0 ,%1010
+	DC.W $FFFF, 17 ,%1010
+	DC.W $FFFF, 34 ,%1010
+	DC.W $FFFF, 51 ,%1010
+	DC.W $FFFF, 68 ,%1010
+	DC.W $FFFF, 85 ,%1010
+	DC.W $FFFF, 102 ,%1010
+	DC.W $FFFF, 119 ,%1010
+	DC.W $FFFF, 136 ,%1010
+	DC.W $FFFF, 153 ,%1010
+	DC.W $FFFF, 170 ,%1010
+	DC.W $FFFF, 187 ,%1010
+	DC.W $FFFF, 204 ,%1010
+	DC.W $FFFF, 221 ,%1010
+	DC.W $FFFF, 238 ,%1010
+	DC.W $FFFF, 255 ,%1010

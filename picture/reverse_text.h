@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sprite_text_reader.h"
+#include "text_sink.h"
+
+namespace ky {
+
+// From assembler text back to a picture: reads the text in one of Ky's layouts (the options fix
+// what they say) and writes the bitmap of its sprites. A text larger than the pictures Ky reads
+// is refused. Throws SpriteTextError before anything reaches sink.
+void reverseText(std::string_view text, const LayoutOptions& options, TextSink& sink);
+// The same bitmap in one buffer.
+std::string reverseText(std::string_view text, const LayoutOptions& options);
+
+}  // namespace ky

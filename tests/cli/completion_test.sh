@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The bash completion of ky-convert: a table of command lines and the words offered, then every
+# option that `ky-convert --help` lists is offered after "-".
+#   completion_test.sh COMPLETION_SCRIPT KY_CONVERT
+set -u
+source "$1"
+program="$2"
+folder="$(mktemp -d)"
+trap 'rm -rf "$folder"' EXIT
+touch "$folder/sheet16.bmp" "$folder/sheet32.png"
+failures=0
+
+offered() {  # words of a command line, the last one being completed
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMPREPLY=()
+  _ky_convert
+  printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' '
+}
+
+expect() {  # expect "WANTED" WORDS...
+  local wanted="$1" got
+  shift
+  got="$(offered "$@")"
+  if [[ $got != "$wanted" ]]; then
+    echo "FAIL: [$*] offers [$got], expected [$wanted]"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "--size --size-lines" ky-convert --si
+expect "16 32" ky-convert --size ""
+expect "32" ky-convert --size = 3
+expect "16 32" ky-convert --size =
+expect "genlib graphlib" ky-convert --format ""
+expect "genlib" ky-convert --size 32 --format ge
+expect "" ky-convert --name ""
+expect "" ky-convert --sprite-name ""
+expect "" ky-convert --comment ""
+expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert "$folder/s"
+expect "$folder/sheet16.bmp" ky-convert -o "$folder/sheet1"
+expect "$folder/sheet32.png" ky-convert --output "$folder/sheet3"
+expect "" ky-convert -- --s
+
+help_options="$("$program" --help | sed -n 's/^  \(-[-a-z]*\)\(, \(-[-a-z]*\)\)\{0,1\}.*/\1 \3/p')"
+all="$(offered ky-convert -)"
+for option in $help_options; do
+  if [[ " $all " != *" $option "* ]]; then
+    echo "FAIL: $option from --help is not offered"
+    failures=$((failures + 1))
+  fi
+done
+
+[[ $failures -eq 0 ]] && echo "ok"
+exit $((failures > 0))

@@ -1,0 +1,375 @@
+#include "sprite_text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "fake_sources.h"
+
+namespace ky {
+namespace {
+
+using test::RowSource;
+
+// A sheet of `count` sprites of random pixels: the four shades, and transparent colours among
+// which a near-gray.
+RowSource randomSheet(int edge, int count, unsigned seed) {
+  static constexpr std::int32_t kColours[] = {kBlack,    kWhite,       kLightGray,
+                                              kDarkGray, test::kGreen, test::kGray191};
+  RowSource sheet(edge, edge * count);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> pick(0, 5);
+  for (int y = 0; y < edge * count; ++y)
+    for (int x = 0; x < edge; ++x) sheet.set(x, y, kColours[pick(random)]);
+  return sheet;
+}
+
+std::string convert(const PixelSource& source, int count, const ConvertSettings& settings) {
+  ConversionObserver quiet;
+  return convertSheet(source, count, settings, quiet);
+}
+
+struct LayoutCase {
+  const char* name;
+  SpriteSize size;
+  bool masked;
+  TargetFormat format;
+  TextLayout layout;
+};
+
+const LayoutCase kLayouts[] = {
+    {"Masked16", SpriteSize::Small, true, TargetFormat::Graphlib, TextLayout::Sprite16Masked},
+    {"Unmasked16", SpriteSize::Small, false, TargetFormat::Graphlib, TextLayout::Sprite16Unmasked},
+    {"Graphlib", SpriteSize::Large, false, TargetFormat::Graphlib, TextLayout::Graphlib},
+    {"Genlib", SpriteSize::Large, false, TargetFormat::Genlib, TextLayout::Genlib},
+};
+
+// Names, comments and size lines in every combination the writers know.
+std::vector<ConvertSettings> headerVariants(const LayoutCase& c) {
+  std::vector<ConvertSettings> variants;
+  for (int v = 0; v < 4; ++v) {
+    ConvertSettings s;
+    s.size = c.size;
+    s.masked = c.masked;
+    s.format = c.format;
+    s.sizeLines = v % 2 == 0;
+    if (v == 0) s.generalName = "ship";
+    if (v <= 1) s.comment = "vaisseau";
+    if (v == 2) {
+      s.naming = NamingMode::PerSprite;
+      s.spriteNames = {"clair", "", "mask", "foncé", "b"};  // titles as sprite names too
+    }
+    variants.push_back(s);
+  }
+  return variants;
+}
+
+LayoutOptions optionsFor(const LayoutCase& c) {
+  LayoutOptions o;
+  o.size = c.size;
+  if (c.size == SpriteSize::Large)
+    o.format = c.format;
+  else
+    o.masked = c.masked;
+  return o;
+}
+
+std::string rows(const std::string& line, int n) {
+  std::string t;
+  for (int i = 0; i < n; ++i) t += line;
+  return t;
+}
+
+class RoundTrip : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(RoundTrip, KysOwnTextGivesBackItsTextAndPixels) {
+  const LayoutCase& c = GetParam();
+  const int edge = ky::edge(c.size);
+  constexpr int kCount = 5;
+  unsigned seed = 1;
+  for (const ConvertSettings& settings : headerVariants(c)) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const RowSource sheet = randomSheet(edge, kCount, seed++);
+    const std::string text = convert(sheet, kCount, settings);
+    for (const LayoutOptions& options : {LayoutOptions{}, optionsFor(c)}) {
+      const SpritePlanes planes = readSpriteText(text, options);
+      ASSERT_EQ(planes.layout(), c.layout);
+      ASSERT_EQ(planes.count(), kCount);
+      EXPECT_EQ(convert(planes, kCount, settings), text);
+      for (int y = 0; y < edge * kCount; ++y) {
+        for (int x = 0; x < edge; ++x) {
+          PixelClass expected = classifyPixel(sheet.point(x, y));
+          // Without a mask, transparent comes back white.
+          if (!layoutHasMask(c.layout) && expected == PixelClass::Transparent)
+            expected = PixelClass::White;
+          ASSERT_EQ(planes.pixel(x, y), expected) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, RoundTrip, ::testing::ValuesIn(kLayouts),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Hand-written text: the rows a formatter gives for row y, under a first line, and the planes
+// those rows say.
+struct HandCase {
+  const char* name;
+  TextLayout layout;
+  std::function<std::string(int y)> row;
+  std::string head;
+  std::function<RowBits(int y)> planes;
+};
+
+std::string hex(std::uint32_t v) {
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "$%X", v);
+  return digits;
+}
+std::string lowerHex(std::uint32_t v) {
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "$%x", v);
+  return digits;
+}
+std::string binary(std::uint32_t v, int width) {
+  std::string digits = "%";
+  for (int b = width - 1; b >= 0; --b) digits += (v >> b) & 1u ? '1' : '0';
+  return digits;
+}
+
+std::uint32_t dark16(int y) {
+  return static_cast<std::uint32_t>(y) * 0x0111u;
+}
+std::uint32_t light16(int y) {
+  return 0x8000u >> y;
+}
+std::uint32_t mask16(int y) {
+  return y % 3 == 0 ? 0xFFFFu : 0xFF0Fu;
+}
+std::uint32_t word32(int y, std::uint32_t salt) {
+  return (0x9E3779B9u * static_cast<std::uint32_t>(y + 1)) ^ salt;
+}
+
+std::string text(const HandCase& c, int rows) {
+  std::string t = c.head;
+  for (int y = 0; y < rows; ++y) t += c.row(y);
+  return t;
+}
+
+std::string graphlibBlock(const char* title, std::uint32_t salt) {
+  std::string t = std::string(title) + "\n  DC.W 32,4\n";
+  for (int y = 0; y < 32; ++y) t += "\tdc.l " + hex(word32(y, salt)) + "\n";
+  return t;
+}
+
+const HandCase kHandCases[] = {
+    {"HexDecimalBinaryLabelWithoutColon", TextLayout::Sprite16Masked,
+     [](int y) {
+       return "    DC.W " + hex(mask16(y)) + ", " + std::to_string(dark16(y)) + " ,  " +
+              binary(light16(y), 16) + "\n";
+     },
+     "ship\n",
+     [](int y) {
+       return RowBits{16, mask16(y), dark16(y), light16(y)};
+     }},
+    {"CrLfTabsCommentsAndEmptyLines", TextLayout::Sprite16Unmasked,
+     [](int y) {
+       return (y == 4 ? std::string("\r\n* a comment line\r\n") : std::string()) + "\tdc.w\t" +
+              lowerHex(dark16(y)) + "," + std::to_string(light16(y)) + "\t; row\r\n";
+     },
+     "ship:   ; vaisseau\r\n",
+     [](int y) {
+       return RowBits{16, 0xFFFF, dark16(y), light16(y)};
+     }},
+    {"DirectiveWithoutIndentAndLabelOnTheLine", TextLayout::Sprite16Masked,
+     [](int y) {
+       return (y == 0 ? std::string("sprite1: ") : std::string()) + "dc.W %1111111111111111,%0," +
+              std::to_string(light16(y)) + "\n";
+     },
+     "",
+     [](int y) {
+       return RowBits{16, 0xFFFF, 0, light16(y)};
+     }},
+    {"GenlibUpperCaseWithSizeLine", TextLayout::Genlib,
+     [](int y) {
+       const std::uint32_t d = word32(y, 1), l = word32(y, 2);
+       return " DC.W " + hex(d >> 16) + "," + hex(l >> 16) + "," + hex(d & 0xFFFF) + "," +
+              std::to_string(l & 0xFFFF) + "\n";
+     },
+     "Hero\n DC.B 32,2\n",
+     [](int y) {
+       return RowBits{32, 0xFFFFFFFF, word32(y, 1), word32(y, 2)};
+     }},
+};
+
+class HandWritten : public ::testing::TestWithParam<HandCase> {};
+
+void expectRows(const SpritePlanes& planes, const std::function<RowBits(int)>& expected) {
+  for (int y = 0; y < planes.height(); ++y) {
+    const RowBits want = expected(y);
+    const RowBits& got = planes.rows()[static_cast<std::size_t>(y)];
+    EXPECT_EQ(got.size, want.size) << "row " << y;
+    EXPECT_EQ(got.mask, want.mask) << "row " << y;
+    EXPECT_EQ(got.dark, want.dark) << "row " << y;
+    EXPECT_EQ(got.light, want.light) << "row " << y;
+  }
+}
+
+TEST_P(HandWritten, GivesThePixelsItSays) {
+  const HandCase& c = GetParam();
+  const int edge = ky::edge(layoutSize(c.layout));
+  const SpritePlanes planes = readSpriteText(text(c, 2 * edge), {});
+  EXPECT_EQ(planes.layout(), c.layout);
+  ASSERT_EQ(planes.count(), 2);
+  expectRows(planes, c.planes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, HandWritten, ::testing::ValuesIn(kHandCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(HandWrittenGraphlib, BlocksInAnyCaseWithCommentsGiveTheirPlanes) {
+  const std::string t = "* sprite\n" + graphlibBlock("CLAIR:", 1) + "\n" +
+                        graphlibBlock("foncé", 2) + "; mask next\n" + graphlibBlock("mask:", 3);
+  const SpritePlanes planes = readSpriteText(t, {});
+  EXPECT_EQ(planes.layout(), TextLayout::Graphlib);
+  expectRows(planes, [](int y) { return RowBits{32, word32(y, 3), word32(y, 2), word32(y, 1)}; });
+}
+
+TEST(HandWrittenMask, ClearedMaskIsTransparentWhateverThePlanes) {
+  std::string t;
+  for (int y = 0; y < 16; ++y) t += " dc.w $7FFF,$FFFF,$FFFF\n";
+  const SpritePlanes planes = readSpriteText(t, {});
+  EXPECT_EQ(planes.pixel(0, 0), PixelClass::Transparent);
+  EXPECT_EQ(planes.pixel(1, 0), PixelClass::Black);
+  EXPECT_EQ(planes.point(0, 0), SpritePlanes::kTransparentColour);
+}
+
+TEST(HandWrittenTitleName, SizeLineOrFirstRowTheNextLineTells) {
+  const std::string sizeLine = "clair:\n dc.w 32,4\n";
+  const SpritePlanes small = readSpriteText(sizeLine + rows(" dc.w 1,2\n", 15), {});
+  EXPECT_EQ(small.layout(), TextLayout::Sprite16Unmasked);
+  ASSERT_EQ(small.count(), 1);
+  EXPECT_EQ(small.rows()[0].dark, 32u);
+  EXPECT_EQ(small.rows()[0].light, 4u);
+
+  const std::string block = rows(" dc.l 1\n", 32);
+  const SpritePlanes large =
+      readSpriteText(sizeLine + block + "foncé:\n" + block + "mask:\n" + block, {});
+  EXPECT_EQ(large.layout(), TextLayout::Graphlib);
+  EXPECT_EQ(large.count(), 1);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string text;
+  LayoutOptions options;
+  int line;
+  std::string reason;
+};
+
+const std::string kMaskedRow = " dc.w\t%1,%0,%0\r\n";
+const std::string kLongRow = " dc.l\t%1\n";
+LayoutOptions size(SpriteSize s) {
+  return {s, std::nullopt, std::nullopt};
+}
+LayoutOptions maskedOnly() {
+  return {std::nullopt, std::nullopt, true};
+}
+
+const ErrorCase kErrors[] = {
+    {"Illegible", kMaskedRow + " dc.w\t%10x1,%0,%0\n", {}, 2, "valeur illisible « %10x1 »"},
+    {"IllegibleDecimal", " dc.w 12a,1\n", {}, 1, "valeur illisible « 12a »"},
+    {"LoneSign", " dc.w $,1\n", {}, 1, "valeur illisible « $ »"},
+    {"MissingValue", " dc.w\t%1,,%0\n", {}, 1, "valeur manquante dans une ligne dc.w"},
+    {"NoValues", " dc.w\n", {}, 1, "valeur manquante dans une ligne dc.w"},
+    {"TooWideWord", " dc.w $10000,0\n", {}, 1, "valeur « $10000 » trop grande pour dc.w (16 bits)"},
+    {"TooWideLong",
+     "clair:\n dc.l %1" + std::string(32, '0') + "\n",
+     {},
+     2,
+     "trop grande pour dc.l (32 bits)"},
+    {"TooWideHugeDecimal", " dc.w 99999999999999999999999,0\n", {}, 1, "trop grande pour dc.w"},
+    {"TooWideByte", " dc.b 256,2\n", {}, 1, "valeur « 256 » trop grande pour dc.b (8 bits)"},
+    {"UnknownDirective", kMaskedRow + "\teven\n", {}, 2, "directive inconnue « even »"},
+    {"TextAfterValues", " dc.w 1,2 x\n", {}, 1, "texte inattendu « x » après les valeurs"},
+    {"RowsNotWholeSprites",
+     rows(kMaskedRow, 17),
+     {},
+     17,
+     "17 lignes de sprite: pas un multiple de 16"},
+    {"GraphlibBlocksDiffer",
+     "clair:\n" + rows(kLongRow, 32) + "foncé:\n" + rows(kLongRow, 31) + "mask:\n" +
+         rows(kLongRow, 32),
+     {},
+     34,
+     "bloc « foncé: » de 31 lignes, « clair: » en a 32"},
+    {"GraphlibBlockMissing",
+     "clair:\n" + rows(kLongRow, 32) + "mask:\n" + rows(kLongRow, 32),
+     {},
+     66,
+     "bloc « foncé: » manquant"},
+    {"GraphlibBlockRepeated",
+     "clair:\n" + rows(kLongRow, 32) + "clair:\n",
+     {},
+     34,
+     "bloc « clair: » répété"},
+    {"GraphlibRowsOutsideBlocks", kLongRow, {}, 1, "ligne hors des blocs"},
+    {"GraphlibWrongSizeLine", "clair:\n dc.w 32,2\n", size(SpriteSize::Large), 2,
+     "ligne de taille « 32,4 »"},
+    {"GenlibWrongSizeLine", " dc.b 16,2\n", {}, 1, "ligne de taille « 32,2 »"},
+    {"LayoutChangesHalfway",
+     rows(kMaskedRow, 2) + " dc.w 1,2\n",
+     {},
+     3,
+     "2 valeur(s) dans une ligne dc.w, 3 attendues (16×16 masqué)"},
+    {"LongRowInSmallLayout", kMaskedRow + kLongRow, {}, 2, "ligne dc.l inattendue (16×16 masqué)"},
+    {"NoLayoutHasThatManyValues", " dc.w 1,2,3,4,5\n", {}, 1, "5 valeur(s) dans une ligne dc.w"},
+    {"SmallTextAsked32", kMaskedRow, size(SpriteSize::Large), 1,
+     "ligne au format 16×16 masqué, mais 32×32 demandé"},
+    {"GraphlibAsked16", "clair:\n" + kLongRow, size(SpriteSize::Small), 2,
+     "ligne au format 32×32 Graphlib, mais 16×16 demandé"},
+    {"GenlibAskedMasked", " dc.w 1,2,3,4\n", maskedOnly(), 1,
+     "4 valeur(s) dans une ligne dc.w, 3 attendues (16×16 masqué)"},
+    {"Empty", "", {}, 1, "texte vide"},
+    {"CommentsOnly", "; rien\n\n* toujours rien\n", {}, 3, "aucune ligne de sprite"},
+};
+
+class ReadError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReadError, NamesTheLineAndTheReason) {
+  const ErrorCase& c = GetParam();
+  try {
+    readSpriteText(c.text, c.options);
+    FAIL() << "read without error";
+  } catch (const SpriteTextError& e) {
+    EXPECT_EQ(e.line(), c.line);
+    EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ReadError, ::testing::ValuesIn(kErrors),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ReadLimit, StopsAtTheLineThatPassesIt) {
+  try {
+    readSpriteText(rows(kMaskedRow, 32), {}, 16 * 16);
+    FAIL() << "read without error";
+  } catch (const SpriteTextError& e) {
+    EXPECT_EQ(e.line(), 17);
+    EXPECT_STREQ(e.what(), "texte trop long: l'image dépasserait 256 pixels");
+  }
+}
+
+TEST(ReadOptions, BothSizesAtOnceAreRefused) {
+  const LayoutOptions both{SpriteSize::Small, TargetFormat::Genlib, std::nullopt};
+  EXPECT_THROW(readSpriteText(kMaskedRow, both), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace ky

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picture_error.h"
+#include "picture_loader.h"
+
+namespace ky::test {
+
+// The loader's reason for refusing the bytes, or "(read)" when it reads them.
+inline std::string refusal(const std::vector<std::uint8_t>& bytes) {
+  try {
+    loadPicture(bytes);
+  } catch (const PictureError& e) {
+    return e.what();
+  }
+  return "(read)";
+}
+
+}  // namespace ky::test
