@@ -695,7 +695,7 @@ TEST_F(ScratchTest, WithoutTheImageModuleBitmapsStillConvert) {
 // A sheet large enough to be decoded in bands and converted in several chunks a pass: the four
 // shades and other colours scattered, the other colours first met in a different order lower
 // down.
-std::string largeSheet() {
+std::string bandedSheet() {
   return makeBitmap24(32, 32 * 700, [](int x, int y) {
     static constexpr std::uint32_t kColours[] = {kBmpBlack, kBmpWhite,    kBmpLight, kBmpDark,
                                                  kBmpRed,   kBmpNearGray, 0x00FF00,  0x0000FF};
@@ -705,7 +705,7 @@ std::string largeSheet() {
 }
 
 TEST_F(ScratchTest, ThreadsGiveTheTextOfOneThread) {
-  const std::string picture = write("large.bmp", largeSheet());
+  const std::string picture = write("large.bmp", bandedSheet());
   const std::vector<std::vector<std::string>> layouts = {
       {"--size", "16"},
       {"--size", "16", "--masked", "--sprite-name", "a", "--comment", "c"},
