@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
-// conversion. A decode must be repeatable bit for bit and classifyRow must agree with point().
+// conversion. A decode must be repeatable bit for bit, in bands on threads too, classifyRow must
+// agree with point(), and the conversion on threads must give the text of one thread.
 // The same bytes go through the checks other formats pass before Qt reads them (Qt itself stays
 // out of this build).
 
@@ -36,6 +37,9 @@ void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::T
   // A few sprites are enough to reach every path; the rest only repeats them.
   const std::string text = ky::convertSheet(picture, std::min(count, 3), settings, observer);
   check(!text.empty());
+  ky::StringSink chunks(0);
+  ky::convertSheet(picture, std::min(count, 3), settings, ky::ConversionThreads{2, 1}, chunks);
+  check(chunks.take() == text);
 }
 
 // As Qt would name the format and the size it finds declared: both taken from the input.
@@ -65,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(picture.width() > 0 && picture.height() > 0);
   check(ky::decodeBmp(bytes) == picture);
+  check(ky::decodeBmp(bytes, {3, 1}) == picture);
 
   std::vector<ky::PixelClass> row(static_cast<std::size_t>(std::min(picture.width(), 64)) + 8);
   for (int y = 0; y < std::min(picture.height(), 64); ++y) {
