@@ -69,6 +69,8 @@ bool decodeInBands(PictureBuilder& whole, const BandOptions& options,
   std::vector<bool> remapped(bands.size(), false);
   if (!mergeColours(bands, merged, maps, remapped)) return false;
   whole.adoptColours(merged);
+  // Sprite sheets' bands mostly agree: then no thread starts for nothing.
+  if (std::find(remapped.begin(), remapped.end(), true) == remapped.end()) return true;
   runTasks(options.threads, count, [&](int k) {
     const auto i = static_cast<std::size_t>(k);
     if (remapped[i]) remapRows(bands[i], maps[i]);
