@@ -1,5 +1,6 @@
 #include "convert_command.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <new>
@@ -49,11 +50,22 @@ Picture readPicture(const ConvertOptions& options, int threads) {
   return readPictureFile(options.picture, readWithImageModule, bands);
 }
 
+// Each thread reserves address space of its own (a stack, an allocator arena: some 70 MB), which
+// a limit on it (ulimit -v) counts though little of it is used; under such a limit the threads
+// would run out where one thread does not. Then the default is one thread.
+int defaultThreads() {
+  for (const auto resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return 1;
+  }
+  return hardwareThreads();
+}
+
 }  // namespace
 
 int runConvert(const ConvertOptions& options) {
   const std::string_view subject = options.picture == "-" ? kStandardInput : options.picture;
-  const int threads = options.jobs > 0 ? options.jobs : hardwareThreads();
+  const int threads = options.jobs > 0 ? options.jobs : defaultThreads();
 
   Picture picture;
   try {

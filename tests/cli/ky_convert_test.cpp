@@ -817,9 +817,9 @@ TEST_F(ScratchTest, LinkToAFifoWritesThrough) {
 
 // ---- -o interrupted --------------------------------------------------------------------------
 
-// A 1-bit sheet of 200,000 16×16 sprites: a few bytes a row, hundreds of MB of text.
-std::string largeSheet() {
-  constexpr std::uint32_t kRows = 16 * 200000;
+// A 1-bit sheet of 16×16 sprites: a few bytes a row, 976 bytes of text a sprite.
+std::string oneBitSheet(std::uint32_t sprites) {
+  const std::uint32_t kRows = 16 * sprites;
   std::string bmp = "BM";
   const auto put32 = [&](std::uint32_t v) {
     for (int s = 0; s < 32; s += 8) bmp.push_back(static_cast<char>((v >> s) & 0xFF));
@@ -856,7 +856,8 @@ TEST_P(InterruptedOutputTest, LeavesTheOldFileAndNothingBeside) {
     if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
     ::close(probe);
   }
-  const std::string picture = write("sheet.bmp", largeSheet());
+  // 200,000 sprites: hundreds of MB of text.
+  const std::string picture = write("sheet.bmp", oneBitSheet(200000));
   const std::string out = write("sheet.s", "old text\n");
   const int pid = startChild(kProgram, {"--size", "16", "--masked", picture, "-o", out});
   bool writing = false;
@@ -876,6 +877,22 @@ TEST_P(InterruptedOutputTest, LeavesTheOldFileAndNothingBeside) {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedOutputTest,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
                          [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+// Threads reserve address space a limit on it counts: under one, the default is one thread, and
+// what one thread converts within the limit still converts.
+TEST_F(ScratchTest, UnderAnAddressSpaceLimitTheDefaultStillConverts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any budget";
+#endif
+  const std::string picture = write("sheet.bmp", oneBitSheet(20000));
+  const ChildResult one = runChild(kProgram, {"-j", "1", "--size", "16", "--masked", picture});
+  ASSERT_EQ(one.exitStatus, 0) << one.err;
+  const ChildResult limited = runChild(
+      "/usr/bin/prlimit",
+      {"--as=" + std::to_string(300 << 20), "--", kProgram, "--size", "16", "--masked", picture});
+  EXPECT_EQ(limited.exitStatus, 0) << limited.err;
+  EXPECT_TRUE(limited.out == one.out);
+}
 
 // ---- small files that declare large pictures -------------------------------------------------
 
@@ -898,8 +915,8 @@ class MemoryTest : public ScratchTest, public ::testing::WithParamInterface<Memo
 TEST_P(MemoryTest, RefusedWithinItsBudget) {
   const MemoryCase& c = GetParam();
   const std::string picture = write("picture", c.file());
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer reserves more address space than any budget: the reason only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers reserve more address space than any budget: the reason only.
   const ChildResult r = runChild(kProgram, {"--size", "16", picture});
 #else
   const ChildResult r = runChild(
@@ -1002,8 +1019,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The largest picture Ky takes, in the format that costs Qt the most to hold, within 1 GiB.
 TEST_F(ScratchTest, LargestPngIsReadWithinOneGibibyte) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any budget";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any budget";
 #endif
   std::string row;
   for (int x = 0; x < 16384; ++x) row += x % 16 == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\0\0\xFF", 4);
