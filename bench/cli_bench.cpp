@@ -3,10 +3,13 @@
 //   cli_bench [--runs N] [--keep] [KY_CONVERT [ARGUMENT...]]
 //
 // Writes /tmp/ky-cli-bench-PID-{4,65536,262144}.bmp (and the text ky-convert makes of them), then,
-// for each size, runs `cat picture`, `cat text` and `ky-convert --size 16 --masked ARGUMENT...
-// picture` in turn, all to /dev/null, N rounds interleaved. Prints medians and checks the budgets:
+// for each size, runs `cat picture`, `cat text`, `ky-convert --size 16 --masked ARGUMENT...
+// picture` and the way back, `ky-convert --reverse text`, in turn, all to /dev/null, N rounds
+// interleaved. Prints medians and checks the budgets:
 //   ky-convert <= 1.5 × (cat picture + cat text) for 4 sprites, 2.5 × for 65,536, 2 × for
-//   262,144; 4× the sprites <= 4.4× the time; peak memory <= picture + text + 64 MB.
+//   262,144; 4× the sprites <= 4.4× the time; peak memory <= picture + text + 64 MB;
+//   --reverse <= 2 × the forward conversion on one thread (`-j 1`, also timed: the way back has
+//   one thread).
 // Exits 1 when a budget is missed.
 #include <fcntl.h>
 #include <spawn.h>
@@ -135,8 +138,8 @@ double fileMiB(const std::string& path) {
 struct Figures {
   int sprites = 0;
   double pictureMiB = 0, textMiB = 0;
-  double catPicture = 0, catText = 0, convert = 0;
-  double peakMiB = 0;
+  double catPicture = 0, catText = 0, convert = 0, convertOne = 0, reverse = 0;
+  double peakMiB = 0, reversePeakMiB = 0;
 };
 
 Figures measure(const std::vector<std::string>& program, int sprites, int runs, bool keep) {
@@ -155,18 +158,26 @@ Figures measure(const std::vector<std::string>& program, int sprites, int runs, 
 
   const std::vector<std::string> catPicture = {"cat", picture};
   const std::vector<std::string> catText = {"cat", text};
+  std::vector<std::string> convertOne = convert;
+  convertOne.insert(convertOne.end() - 1, {"-j", "1"});  // after any -j given
+  const std::vector<std::string> reverse = {program.front(), "--reverse", text};
   // One warm-up of each so that every file is in the page cache before timing.
   runToDevNull(catPicture);
   runToDevNull(catText);
   runToDevNull(convert);
+  runToDevNull(reverse);
 
-  std::vector<double> tPicture, tText, tConvert, peak;
+  std::vector<double> tPicture, tText, tConvert, tConvertOne, tReverse, peak, reversePeak;
   for (int i = 0; i < runs; ++i) {
     tPicture.push_back(runToDevNull(catPicture).seconds);
     tText.push_back(runToDevNull(catText).seconds);
     const Run r = runToDevNull(convert);
     tConvert.push_back(r.seconds);
     peak.push_back(r.peakMiB);
+    tConvertOne.push_back(runToDevNull(convertOne).seconds);
+    const Run back = runToDevNull(reverse);
+    tReverse.push_back(back.seconds);
+    reversePeak.push_back(back.peakMiB);
   }
 
   Figures f;
@@ -176,7 +187,10 @@ Figures measure(const std::vector<std::string>& program, int sprites, int runs, 
   f.catPicture = median(tPicture);
   f.catText = median(tText);
   f.convert = median(tConvert);
+  f.convertOne = median(tConvertOne);
+  f.reverse = median(tReverse);
   f.peakMiB = *std::max_element(peak.begin(), peak.end());
+  f.reversePeakMiB = *std::max_element(reversePeak.begin(), reversePeak.end());
   if (!keep) {
     std::remove(picture.c_str());
     std::remove(text.c_str());
@@ -220,9 +234,12 @@ int main(int argc, char** argv) {
                 f.pictureMiB, f.textMiB, runs);
     std::printf("  cat picture %.4f s, cat text %.4f s, ky-convert %.4f s, peak %.1f MiB\n",
                 f.catPicture, f.catText, f.convert, f.peakMiB);
+    std::printf("  ky-convert -j 1 %.4f s, ky-convert --reverse %.4f s, peak %.1f MiB\n",
+                f.convertOne, f.reverse, f.reversePeakMiB);
     ok &= check("ky-convert / (cat picture + cat text)", f.convert / (f.catPicture + f.catText),
                 budget.ratio, "x");
     ok &= check("peak memory", f.peakMiB, f.pictureMiB + f.textMiB + 64.0, "MiB");
+    ok &= check("--reverse / forward on one thread", f.reverse / f.convertOne, 2.0, "x");
   }
   ok &= check("time for 4x the sprites / time for 1x", all[2].convert / all[1].convert, 4.4, "x");
   return ok ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "conversion.h"
+#include "diagnostics.h"
 #include "image_module.h"
 #include "output_file.h"
 #include "picture_error.h"
@@ -17,20 +18,6 @@
 
 namespace ky {
 namespace {
-
-constexpr std::string_view kProgram = "ky-convert";
-constexpr std::string_view kStandardInput = "entrée standard";
-
-void complain(std::string_view subject, std::string_view reason) {
-  std::string line;
-  line.reserve(kProgram.size() + subject.size() + reason.size() + 8);
-  line.append(kProgram).append(": ").append(subject).append(": ").append(reason).append("\n");
-  try {
-    writeAll(STDERR_FILENO, line);
-  } catch (const IoError&) {
-    // Nowhere left to tell.
-  }
-}
 
 // The sheet report as warning lines: its non-empty lines, in order.
 void reportWarnings(std::string_view subject, std::string_view report) {

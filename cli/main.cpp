@@ -1,12 +1,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert_command.h"
-#include "output_file.h"
+#include "diagnostics.h"
 #include "options.h"
+#include "output_file.h"
+#include "reverse_command.h"
 
 namespace {
 
@@ -30,9 +33,10 @@ int main(int argc, char** argv) {
     case ky::CommandLine::Action::Version:
       return print(STDOUT_FILENO, ky::versionText());
     case ky::CommandLine::Action::UsageError:
-      print(STDERR_FILENO, "ky-convert: " + command.error + "\n");
+      print(STDERR_FILENO, std::string(ky::kProgram) + ": " + command.error + "\n");
       return ky::kExitUsage;
     case ky::CommandLine::Action::Convert:
+    case ky::CommandLine::Action::Reverse:
       break;
   }
 
@@ -40,5 +44,6 @@ int main(int argc, char** argv) {
   // output removed, rather than kill the program and leave that file behind.
   ::signal(SIGXFSZ, SIG_IGN);
 
+  if (command.action == ky::CommandLine::Action::Reverse) return ky::runReverse(command.reverse);
   return ky::runConvert(command.options);
 }

@@ -15,6 +15,7 @@ namespace ky {
 namespace {
 
 enum class Option {
+  Reverse,
   Size,
   Format,
   Masked,
@@ -41,6 +42,7 @@ struct OptionSpec {
 };
 
 constexpr std::array kOptions{
+    OptionSpec{"--reverse", "", false, Option::Reverse},
     OptionSpec{"--size", "", true, Option::Size},
     OptionSpec{"--format", "", true, Option::Format},
     OptionSpec{"--masked", "", false, Option::Masked},
@@ -95,8 +97,26 @@ struct ParseState {
   std::vector<std::string_view> pictures;
   std::string_view formatOption;  // the first option given that only a size accepts
   std::string_view size16Option;
+  std::string_view forwardOnlyOption;  // the first option given that --reverse refuses
+  bool reverse = false;
+  bool sizeGiven = false;
+  bool formatGiven = false;
   bool endOfOptions = false;
 };
+
+// The options that only shape the text of the forward way.
+bool forwardOnly(Option option) {
+  switch (option) {
+    case Option::SizeLines:
+    case Option::Name:
+    case Option::SpriteName:
+    case Option::Comment:
+    case Option::Strict:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // An option argument as its name and the value written into it: --name=value, -oFILE.
 struct SplitOption {
@@ -194,10 +214,17 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
                  std::string_view value) {
   ConvertOptions& options = state.result.options;
   ConvertSettings& settings = options.settings;
+  if (forwardOnly(entry.option) && state.forwardOnlyOption.empty())
+    state.forwardOnlyOption = entry.longName;
   switch (entry.option) {
+    case Option::Reverse:
+      state.reverse = true;
+      return std::nullopt;
     case Option::Size:
+      state.sizeGiven = true;
       return choose(settings.size, "--size", value, kSizes);
     case Option::Format:
+      state.formatGiven = true;
       if (state.formatOption.empty()) state.formatOption = "--format";
       return choose(settings.format, "--format", value, kFormats);
     case Option::SizeLines:
@@ -214,7 +241,11 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       return applyText(settings, entry, value);
     case Option::Output:
       if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
-      options.output = std::string(value);
+      if (value == "-") {
+        options.output.reset();
+      } else {
+        options.output = std::string(value);
+      }
       return std::nullopt;
     case Option::Strict:
       options.strict = true;
@@ -248,19 +279,60 @@ Stop takeArgument(ParseState& state, std::span<const std::string_view> args, std
   return applyOption(state, *entry, option.name, value);
 }
 
-// The checks that need every option: a layout option given for the other size, one picture.
-CommandLine finish(ParseState& state) {
-  const ConvertSettings& settings = state.result.options.settings;
-  if (settings.size == SpriteSize::Small && !state.formatOption.empty()) {
+// A layout option given for the other size; none when the size is left to the text.
+Stop checkSize(const ParseState& state, std::optional<SpriteSize> size) {
+  if (size == SpriteSize::Small && !state.formatOption.empty()) {
     return usageError(std::string(state.formatOption) + " ne s'applique qu'avec --size 32");
   }
-  if (settings.size == SpriteSize::Large && !state.size16Option.empty()) {
+  if (size == SpriteSize::Large && !state.size16Option.empty()) {
     return usageError(std::string(state.size16Option) + " ne s'applique qu'avec --size 16");
   }
-  if (state.pictures.empty()) return usageError("aucune image indiquée (voir ky-convert --help)");
-  if (state.pictures.size() > 1) {
-    return usageError("une seule image attendue, mais aussi " + quoted(state.pictures[1]));
+  return std::nullopt;
+}
+
+// One picture, or with --reverse one text.
+Stop checkOneInput(const ParseState& state) {
+  if (state.pictures.empty()) {
+    return usageError(state.reverse ? "aucun texte indiqué (voir ky-convert --help)"
+                                    : "aucune image indiquée (voir ky-convert --help)");
   }
+  if (state.pictures.size() > 1) {
+    return usageError(
+        std::string(state.reverse ? "un seul texte attendu" : "une seule image attendue") +
+        ", mais aussi " + quoted(state.pictures[1]));
+  }
+  return std::nullopt;
+}
+
+// The layout options become what the text must fit; what they leave unset the text decides.
+// --format alone means 32×32, so --masked beside it is for the other size.
+CommandLine finishReverse(ParseState& state) {
+  if (!state.forwardOnlyOption.empty()) {
+    return usageError(std::string(state.forwardOnlyOption) + " ne s'applique pas avec --reverse");
+  }
+  const ConvertSettings& settings = state.result.options.settings;
+  LayoutOptions layout;
+  if (state.sizeGiven) layout.size = settings.size;
+  if (state.formatGiven) layout.format = settings.format;
+  if (!state.size16Option.empty()) layout.masked = true;
+  std::optional<SpriteSize> size = layout.size;
+  if (!size && layout.format) size = SpriteSize::Large;
+  if (Stop stop = checkSize(state, size)) return std::move(*stop);
+  if (Stop stop = checkOneInput(state)) return std::move(*stop);
+
+  CommandLine result;
+  result.action = CommandLine::Action::Reverse;
+  result.reverse.text = state.pictures.front();
+  result.reverse.output = state.result.options.output;
+  result.reverse.layout = layout;
+  return result;
+}
+
+// The checks that need every option: a layout option given for the other size, one picture.
+CommandLine finish(ParseState& state) {
+  if (state.reverse) return finishReverse(state);
+  if (Stop stop = checkSize(state, state.result.options.settings.size)) return std::move(*stop);
+  if (Stop stop = checkOneInput(state)) return std::move(*stop);
   state.result.options.picture = state.pictures.front();
   return std::move(state.result);
 }
@@ -290,11 +362,20 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 
 std::string helpText() {
   return "Usage: ky-convert [OPTIONS] IMAGE\n"
+         "       ky-convert --reverse [--size 16|32] [--format graphlib|genlib] [--masked]\n"
+         "                  [-o FICHIER] TEXTE\n"
          "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
          "en bas) en source assembleur 68000: le texte que « Créer » met dans la fenêtre\n"
-         "de Ky. IMAGE peut être - pour lire l'entrée standard.\n"
+         "de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
          "\n"
          "Options:\n"
+         "  --reverse                 sens inverse: lit TEXTE, source assembleur dans une\n"
+         "                            disposition de Ky (même écrite à la main), et écrit\n"
+         "                            ses sprites en bitmap 8 bits, de haut en bas.\n"
+         "                            --size, --format, --masked fixent la disposition,\n"
+         "                            sinon le texte la donne. Transparent: magenta\n"
+         "                            (255,0,255). Sans masque (16×16 non masqué, Genlib),\n"
+         "                            blanc et transparent se confondent: tout est blanc.\n"
          "  --size 16|32              taille des sprites (défaut: 32)\n"
          "  --format graphlib|genlib  disposition 32×32 (défaut: graphlib)\n"
          "  --masked                  16×16: disposition masquée (défaut: non masquée)\n"
@@ -307,9 +388,10 @@ std::string helpText() {
          "                            du dernier nom donné prennent le nom général (ou\n"
          "                            « sprite » s'il est vide) suivi de leur numéro.\n"
          "  --comment TEXTE           commentaire (défaut: aucun)\n"
-         "  -o, --output FICHIER      écrit le texte dans FICHIER au lieu de la sortie\n"
-         "                            standard; FICHIER n'est remplacé qu'une fois le\n"
-         "                            texte entièrement écrit\n"
+         "  -o, --output FICHIER      écrit le texte (avec --reverse, le bitmap) dans\n"
+         "                            FICHIER au lieu de la sortie standard; FICHIER\n"
+         "                            n'est remplacé qu'une fois entièrement écrit.\n"
+         "                            -o - écrit sur la sortie standard\n"
          "  --strict                  un avertissement sur la planche est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
          "  -h, --help                affiche cette aide\n"
@@ -318,11 +400,12 @@ std::string helpText() {
          "Le texte est en UTF-8, chaque ligne terminée par CR LF. Les avertissements sur\n"
          "la planche (largeur, hauteur) vont sur la sortie d'erreur.\n"
          "\n"
-         "Code de sortie: 0 réussi, 1 image illisible ou refusée, écriture impossible ou\n"
-         "avertissement avec --strict, 2 mauvaise utilisation.\n"
+         "Code de sortie: 0 réussi, 1 image ou texte illisible ou refusé, écriture\n"
+         "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"
          "\n"
-         "Exemple:\n"
-         "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n";
+         "Exemples:\n"
+         "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
+         "  ky-convert --reverse ship.s -o ship.bmp\n";
 }
 
 // The layout of GNU programs' --version.

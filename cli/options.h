@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert_settings.h"
+#include "reverse_command.h"
 
 namespace ky {
 
@@ -14,15 +15,16 @@ namespace ky {
 struct ConvertOptions {
   ConvertSettings settings;           // spriteNames holds only the names given
   std::string picture;                // "-" is standard input
-  std::optional<std::string> output;  // standard output when empty
+  std::optional<std::string> output;  // standard output when empty ("-o -")
   bool strict = false;
   int jobs = 0;  // threads to convert on; 0: the hardware threads
 };
 
 struct CommandLine {
-  enum class Action { Convert, Help, Version, UsageError };
+  enum class Action { Convert, Reverse, Help, Version, UsageError };
   Action action = Action::UsageError;
   ConvertOptions options;  // for Convert
+  ReverseOptions reverse;  // for Reverse
   std::string error;       // for UsageError: one line, without the program name
 };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "convert_command.h"
+#include "diagnostics.h"
 #include "input_bytes.h"
 #include "output_file.h"
 #include "reverse_text.h"
@@ -14,22 +15,9 @@
 namespace ky {
 namespace {
 
-constexpr std::string_view kProgram = "ky-convert";
-constexpr std::string_view kStandardInput = "entrée standard";
-constexpr std::string_view kStandardOutput = "sortie standard";
 // Well above the text of the largest picture Ky reads (about 0.5 GiB of 16×16 rows), so that
 // `ky-convert --reverse - < /dev/zero` stops.
 constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
-
-void complain(std::string_view subject, std::string_view reason) {
-  std::string line;
-  line.append(kProgram).append(": ").append(subject).append(": ").append(reason).append("\n");
-  try {
-    writeAll(STDERR_FILENO, line);
-  } catch (const IoError&) {
-    // Nowhere left to tell.
-  }
-}
 
 void writeBitmap(std::string_view text, const ReverseOptions& options) {
   const auto produce = [&](TextSink& sink) { reverseText(text, options.layout, sink); };

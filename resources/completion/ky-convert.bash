@@ -33,7 +33,7 @@ _ky_convert() {
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --size-lines --name
+    mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
       --sprite-name --comment -o --output --strict -j --jobs -h --help --version" -- "$cur")
     return
   fi

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "scratch_folder.h"
 #include "test_bitmap.h"
 
 namespace ky::test {
@@ -162,33 +163,8 @@ std::string graphlibUnnamedGolden() {
 
 // ---- a scratch folder per test ---------------------------------------------------------------
 
-class ScratchTest : public ::testing::Test {
+class ScratchTest : public ScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ky-convert-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(std::string_view name) const { return (dir_ / name).string(); }
-
-  std::string write(std::string_view name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-    return path(name);
-  }
-
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-    return names;
-  }
-
   // Replaces "@" in args with the picture's path.
   static std::vector<std::string> withPicture(std::vector<std::string> args,
                                               const std::string& picture) {
@@ -197,8 +173,6 @@ class ScratchTest : public ::testing::Test {
     }
     return args;
   }
-
-  fs::path dir_;
 };
 
 std::string replaceAll(std::string text, std::string_view token, std::string_view by) {
@@ -1065,9 +1039,9 @@ TEST(HelpTest, ListsEveryOption) {
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
     for (const char* option :
-         {"--size", "16|32", "--format", "graphlib|genlib", "--masked", "--size-lines", "--name",
-          "--sprite-name", "--comment", "-o,", "--output", "--strict", "-j,", "--jobs", "-h,",
-          "--help", "--version"}) {
+         {"--reverse", "--size", "16|32", "--format", "graphlib|genlib", "--masked", "--size-lines",
+          "--name", "--sprite-name", "--comment", "-o,", "--output", "--strict", "-j,", "--jobs",
+          "-h,", "--help", "--version"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }

@@ -1,0 +1,22 @@
+#include "diagnostics.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "output_file.h"
+
+namespace ky {
+
+void complain(std::string_view subject, std::string_view reason) {
+  std::string line;
+  line.reserve(kProgram.size() + subject.size() + reason.size() + 8);
+  line.append(kProgram).append(": ").append(subject).append(": ").append(reason).append("\n");
+  try {
+    writeAll(STDERR_FILENO, line);
+  } catch (const IoError&) {
+    // Nowhere left to tell.
+  }
+}
+
+}  // namespace ky

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace ky {
+
+// How ky-convert names itself and the standard streams in its messages.
+inline constexpr std::string_view kProgram = "ky-convert";
+inline constexpr std::string_view kStandardInput = "entrée standard";
+inline constexpr std::string_view kStandardOutput = "sortie standard";
+
+// One line on standard error: "ky-convert: SUBJECT: REASON". A failing standard error is ignored:
+// there is nowhere left to tell.
+void complain(std::string_view subject, std::string_view reason);
+
+}  // namespace ky
