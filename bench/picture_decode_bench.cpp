@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "colour_census.h"
 #include "task_pool.h"
 
 namespace {
@@ -18,16 +19,21 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// What the census benchmark tries: the usual sheet, one near miss in the last sprite (the census
+// must count every pixel), nothing visible (it must read every pixel to be sure).
+enum class Variant { Plain, NearMissAtEnd, Blank };
+
 // Sprites of the four shades on a magenta background, drawn differently sprite by sprite.
-std::uint32_t colourAt(int x, int y) {
+std::uint32_t colourAt(int x, int y, Variant variant = Variant::Plain) {
   static constexpr std::uint32_t kColours[] = {0xFF00FF, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
   const int sprite = y / 16;
   const int r = y % 16;
-  if (x < 2 || x > 13 || r < 2 || r > 13) return kColours[0];
+  if (variant == Variant::NearMissAtEnd && x == 0 && y == kHeight - 1) return 0xBEBEBE;
+  if (variant == Variant::Blank || x < 2 || x > 13 || r < 2 || r > 13) return kColours[0];
   return kColours[1 + static_cast<unsigned>((x / 3 + r / 4 + sprite) % 4)];
 }
 
-std::vector<std::uint8_t> sheet(int bpp) {
+std::vector<std::uint8_t> sheet(int bpp, Variant variant = Variant::Plain) {
   const std::uint32_t stride = (kWidth * static_cast<std::uint32_t>(bpp) + 31) / 32 * 4;
   const std::uint32_t palette = bpp == 8 ? 5 * 4 : 0;
   const std::uint32_t offset = 54 + palette;
@@ -51,7 +57,7 @@ std::vector<std::uint8_t> sheet(int bpp) {
   for (int fileRow = 0; fileRow < kHeight; ++fileRow) {
     const int y = kHeight - 1 - fileRow;
     for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t c = colourAt(x, y);
+      const std::uint32_t c = colourAt(x, y, variant);
       if (bpp == 8) {
         int i = 0;
         while (kPalette[i] != c) ++i;
@@ -79,8 +85,29 @@ void decodeSheet(benchmark::State& state) {
   state.counters["pixels"] = static_cast<double>(kWidth) * kHeight;
 }
 
+// The colour census ky-convert and the window take after decoding, against decoding itself.
+void censusOfSheet(benchmark::State& state) {
+  const auto variant = static_cast<Variant>(state.range(0));
+  const ky::Picture picture = ky::decodeBmp(sheet(24, variant));
+  for (auto _ : state) {
+    ky::ColourCensus census = ky::warningCensus(picture, ky::SpriteSize::Small);
+    benchmark::DoNotOptimize(census.colours.data());
+  }
+  state.counters["pixels"] = static_cast<double>(kWidth) * kHeight;
+}
+
+void wholeCensus(benchmark::State& state) {
+  const ky::Picture picture = ky::decodeBmp(sheet(24));
+  for (auto _ : state) {
+    ky::ColourCensus census = ky::takeCensus(picture, ky::SpriteSize::Small);
+    benchmark::DoNotOptimize(census.colours.data());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(censusOfSheet)->ArgName("plain0_near1_blank2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeCensus)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeSheet)
     ->ArgNames({"bpp", "threads"})
     ->ArgsProduct({{24, 32, 8}, {1, 0}})

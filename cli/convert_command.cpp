@@ -6,8 +6,12 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "colour_census.h"
 #include "conversion.h"
+#include "conversion_warnings.h"
+#include "diagnostic_text.h"
 #include "diagnostics.h"
 #include "image_module.h"
 #include "output_file.h"
@@ -28,6 +32,17 @@ void reportWarnings(std::string_view subject, std::string_view report) {
     if (end == std::string_view::npos) break;
     report.remove_prefix(end + 1);
   }
+}
+
+// --colours: the census as a table instead of the text.
+int printColours(const Picture& picture, SpriteSize size) {
+  try {
+    writeAll(STDOUT_FILENO, censusTable(takeCensus(picture, size)));
+  } catch (const IoError& e) {
+    complain(kStandardOutput, e.what());
+    return kExitBadInput;
+  }
+  return kExitOk;
 }
 
 Picture readPicture(const ConvertOptions& options, int threads) {
@@ -63,10 +78,13 @@ int runConvert(const ConvertOptions& options) {
   }
 
   const SpriteSize size = options.settings.size;
+  if (options.colours) return printColours(picture, size);
   const int count = countSprites(picture, size);
   const ValidationReport report = validateSheet(picture, size, count);
-  if (report.warning) {
-    reportWarnings(subject, report.text);
+  const std::vector<std::string> warnings = conversionWarnings(picture, options, count);
+  if (report.warning || !warnings.empty()) {
+    if (report.warning) reportWarnings(subject, report.text);
+    for (const std::string& line : warnings) complain(subject, line);
     if (options.strict) return kExitBadInput;
   }
 

@@ -24,6 +24,7 @@ enum class Option {
   SpriteName,
   Comment,
   Output,
+  Colours,
   Strict,
   Jobs,
   Help,
@@ -51,6 +52,7 @@ constexpr std::array kOptions{
     OptionSpec{"--sprite-name", "", true, Option::SpriteName},
     OptionSpec{"--comment", "", true, Option::Comment},
     OptionSpec{"--output", "-o", true, Option::Output},
+    OptionSpec{"--colours", "", false, Option::Colours},
     OptionSpec{"--strict", "", false, Option::Strict},
     OptionSpec{"--jobs", "-j", true, Option::Jobs},
     OptionSpec{"--help", "-h", false, Option::Help},
@@ -111,6 +113,7 @@ bool forwardOnly(Option option) {
     case Option::Name:
     case Option::SpriteName:
     case Option::Comment:
+    case Option::Colours:
     case Option::Strict:
       return true;
     default:
@@ -247,6 +250,9 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
         options.output = std::string(value);
       }
       return std::nullopt;
+    case Option::Colours:
+      options.colours = true;
+      return std::nullopt;
     case Option::Strict:
       options.strict = true;
       return std::nullopt;
@@ -333,6 +339,9 @@ CommandLine finish(ParseState& state) {
   if (state.reverse) return finishReverse(state);
   if (Stop stop = checkSize(state, state.result.options.settings.size)) return std::move(*stop);
   if (Stop stop = checkOneInput(state)) return std::move(*stop);
+  // The table is for reading on the terminal, not a file meant for the assembler.
+  if (state.result.options.colours && state.result.options.output)
+    return usageError("--colours écrit sur la sortie standard, sans -o");
   state.result.options.picture = state.pictures.front();
   return std::move(state.result);
 }
@@ -392,13 +401,20 @@ std::string helpText() {
          "                            FICHIER au lieu de la sortie standard; FICHIER\n"
          "                            n'est remplacé qu'une fois entièrement écrit.\n"
          "                            -o - écrit sur la sortie standard\n"
-         "  --strict                  un avertissement sur la planche est une erreur\n"
+         "  --colours                 au lieu de convertir, liste les couleurs des pixels\n"
+         "                            lus: nombre, classe, teinte proche, premier pixel\n"
+         "  --strict                  un avertissement est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
-         "Le texte est en UTF-8, chaque ligne terminée par CR LF. Les avertissements sur\n"
-         "la planche (largeur, hauteur) vont sur la sortie d'erreur.\n"
+         "Le texte est en UTF-8, chaque ligne terminée par CR LF. Les avertissements vont\n"
+         "sur la sortie d'erreur et ne changent pas le texte: planche plus large que les\n"
+         "sprites ou hauteur qui n'en est pas un multiple; pixels transparents d'une\n"
+         "couleur à 24 près (sur chaque composante) d'une des quatre teintes, ou d'une\n"
+         "teinte pas tout à fait opaque (dix couleurs au plus, les plus fréquentes\n"
+         "d'abord); aucun pixel visible; --sprite-name au-delà du dernier sprite; nom\n"
+         "avec une espace, « ; », « , », « : » ou un guillemet; même étiquette deux fois.\n"
          "\n"
          "Code de sortie: 0 réussi, 1 image ou texte illisible ou refusé, écriture\n"
          "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"

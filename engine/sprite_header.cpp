@@ -93,8 +93,12 @@ std::size_t headerLineBound(const ConvertSettings& settings) {
   return name + 1 + 13 + settings.comment.size() + kNumberSign.size() + 11 + kEol.size();
 }
 
+std::string_view defaultNameBase(std::string_view generalName) {
+  return generalName.empty() ? std::string_view("sprite") : generalName;
+}
+
 std::vector<std::string> defaultSpriteNames(std::string_view generalName, int count) {
-  const std::string base = generalName.empty() ? std::string("sprite") : std::string(generalName);
+  const std::string base(defaultNameBase(generalName));
   std::vector<std::string> names;
   if (count <= 0) return names;
   names.reserve(static_cast<std::size_t>(count));

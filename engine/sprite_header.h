@@ -39,4 +39,7 @@ std::size_t headerLineBound(const ConvertSettings& settings);
 // for an empty general name.
 std::vector<std::string> defaultSpriteNames(std::string_view generalName, int count);
 
+// What defaultSpriteNames() puts before each number.
+std::string_view defaultNameBase(std::string_view generalName);
+
 }  // namespace ky

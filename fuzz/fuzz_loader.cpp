@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
-// conversion. A decode must be repeatable bit for bit, in bands on threads too, classifyRow must
-// agree with point(), and the conversion on threads must give the text of one thread.
-// The same bytes go through the checks other formats pass before Qt reads them (Qt itself stays
-// out of this build).
+// conversion and the colour census. A decode must be repeatable bit for bit, in bands on threads
+// too, classifyRow must agree with point(), and the conversion on threads must give the text of
+// one thread. The same bytes go through the checks other formats pass before Qt reads them (Qt
+// itself stays out of this build).
 
 #include <algorithm>
 #include <cstddef>
@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "colour_census.h"
+#include "colour_kind.h"
 #include "conversion.h"
+#include "diagnostic_text.h"
 #include "image_structure.h"
 #include "picture_error.h"
 #include "sprite_sheet.h"
@@ -43,6 +46,18 @@ void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::T
   ky::StringSink chunks(0);
   ky::convertSheet(picture, std::min(count, 3), settings, ky::ConversionThreads{2, 1}, chunks);
   check(chunks.take() == text);
+}
+
+// The warnings' census is the whole census filtered, whichever way it counted.
+void census(const ky::Picture& picture, ky::SpriteSize size) {
+  ky::ColourCensus whole = ky::takeCensus(picture, size);
+  const ky::ColourCensus warned = ky::warningCensus(picture, size);
+  check(warned.anyVisible == whole.anyVisible);
+  std::erase_if(whole.colours, [](const ky::ColourCount& c) {
+    return !ky::worthWarning(ky::judgeColour(c.argb).kind);
+  });
+  check(warned.colours == whole.colours);
+  check(ky::colourWarnings(warned).size() <= ky::kWarningLines + 2);
 }
 
 // As Qt would name the format and the size it finds declared: both taken from the input.
@@ -91,5 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   convert(picture, ky::SpriteSize::Small, false, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Large, false, ky::TargetFormat::Graphlib, threaded);
   convert(picture, ky::SpriteSize::Large, true, ky::TargetFormat::Genlib);
+  census(picture, ky::SpriteSize::Small);
+  census(picture, ky::SpriteSize::Large);
   return 0;
 }

@@ -11,6 +11,8 @@
 
 #include <new>
 
+#include "colour_census.h"
+#include "diagnostic_text.h"
 #include "file_listing.h"
 #include "form_controls.h"
 #include "name_list.h"
@@ -74,7 +76,9 @@ void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   const Picture& picture = form.Picture1->picture();
   const int count = countSprites(picture, size);
   form.Text3->setText(QStringLiteral("Nombre de sprites: %1").arg(count));
-  form.text2->setOutputText(QString::fromStdString(validateSheet(picture, size, count).text));
+  // The colours that would leave sprites empty follow the report, which stays as it is.
+  form.text2->setOutputText(QString::fromStdString(withWarnings(
+      validateSheet(picture, size, count).text, colourWarnings(warningCensus(picture, size)))));
 
   form.Combo1->clear();
   if (form.Text5->text().isEmpty()) form.Text5->setText(QStringLiteral("sprite"));

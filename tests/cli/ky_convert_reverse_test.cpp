@@ -314,6 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
               "--size-lines ne s'applique pas avec --reverse"},
         Usage{
             "Strict", {"--strict", "@", "--reverse"}, "--strict ne s'applique pas avec --reverse"},
+        Usage{"Colours",
+              {"--reverse", "--colours", "@"},
+              "--colours ne s'applique pas avec --reverse"},
         Usage{"MaskedAt32",
               {"--reverse", "--size", "32", "--masked", "@"},
               "--masked ne s'applique qu'avec --size 16"},
@@ -362,7 +365,7 @@ TEST_P(DashOutputTest, IsStandardOutput) {
   const ChildResult r = runChild(
       "/bin/sh", joined({"-c", "cd \"$0\" && exec \"$@\"", dir_.string(), kProgram}, args));
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, plain.err);  // the random sheets' near gray is warned about, the same way
   EXPECT_EQ(r.out, plain.out);
   EXPECT_EQ(entries(), (std::set<std::string>{"in"}));
 }

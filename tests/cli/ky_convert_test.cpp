@@ -41,6 +41,7 @@ const std::string kProgram = KY_CONVERT_PATH;
 
 enum class Sheet {
   Row0x16x32,
+  Shades16x32,  // Row0x16x32 without its near gray: the same text, no colour warning
   Row0x32x64,
   Blank16x32,
   Blank16x48,
@@ -52,7 +53,8 @@ enum class Sheet {
 std::string sheetBytes(Sheet sheet) {
   switch (sheet) {
     case Sheet::Row0x16x32:
-      return makeBitmap24(16, 32, [](int x, int y) {
+    case Sheet::Shades16x32:
+      return makeBitmap24(16, 32, [sheet](int x, int y) {
         if (y != 0) return kBmpRed;
         switch (x) {
           case 0:
@@ -64,7 +66,7 @@ std::string sheetBytes(Sheet sheet) {
           case 3:
             return kBmpDark;
           case 4:
-            return kBmpNearGray;
+            return sheet == Sheet::Row0x16x32 ? kBmpNearGray : kBmpRed;
           default:
             return kBmpRed;
         }
@@ -225,6 +227,19 @@ TEST_P(GoldenTest, PrintsTheWindowsText) {
 const std::string kHeightWarning16 =
     "ky-convert: @: Attention: la hauteur de l'image\n"
     "ky-convert: @: n'est pas un multiple de 16 pixels.\n";
+// The near grays of Row0x16x32 and Row0x32x64, and the blank sheets.
+const std::string kNearGray16 =
+    "ky-convert: @: Attention: 1 pixel de couleur 191,191,191, proche du gris clair 192,192,192, "
+    "est transparent (x 4, y 0, sprite 1).\n";
+const std::string kNearGray32 =
+    "ky-convert: @: Attention: 63 pixels de couleur 191,191,191, proche du gris clair "
+    "192,192,192, sont transparents (premier: x 5, y 1, sprite 1).\n";
+const std::string kOneNameUnused =
+    "ky-convert: @: Attention: 1 nom donné par --sprite-name ne sert pas: la planche n'a que 2 "
+    "sprites.\n";
+const std::string kNothingVisible =
+    "ky-convert: @: Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir "
+    "exacts): tous les sprites sont vides.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, GoldenTest,
@@ -233,26 +248,26 @@ INSTANTIATE_TEST_SUITE_P(
                    Sheet::Row0x16x32,
                    {"--size", "16", "--masked", "@"},
                    masked16Golden(),
-                   "",
+                   kNearGray16,
                    0},
         GoldenCase{"Unmasked16Unnamed",
                    Sheet::Row0x16x32,
                    {"--size", "16", "--name", "", "@"},
                    lines({" dc.w\t%1001000000000000,%1010000000000000"}) + repeat(15, kZero16) +
                        lines({""}) + repeat(16, kZero16),
-                   "",
+                   kNearGray16,
                    0},
         GoldenCase{"GraphlibNamedCommentSizeLines",
                    Sheet::Row0x32x64,
                    {"@", "--name", "hero", "--comment", "walk", "--size-lines"},
                    graphlibHeroGolden(),
-                   "",
+                   kNearGray32,
                    0},
         GoldenCase{"GraphlibUnnamedBlocksSeparated",
                    Sheet::Row0x32x64,
                    {"--size", "32", "--format", "graphlib", "--name=", "@"},
                    graphlibUnnamedGolden(),
-                   "",
+                   kNearGray32,
                    0},
         GoldenCase{
             "GenlibPerSpriteSizeLines",
@@ -262,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " dc.w\t%1001000000000000,%1010000000000000,%1000000000000001,"
                    "%1000000000000000"}) +
                 repeat(31, kZeroGenlib) + lines({"", " dc.b\t32,2"}) + repeat(32, kZeroGenlib),
-            "",
+            kNearGray32,
             0},
         GoldenCase{"GenlibNameEndingInDigitAndComment",
                    Sheet::Row0x32x64,
@@ -272,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "%1000000000000000"}) +
                        repeat(31, kZeroGenlib) + lines({"s12:        ; dé n°2"}) +
                        repeat(32, kZeroGenlib),
-                   "",
+                   kNearGray32,
                    0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,35 +298,35 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--size", "16", "--name", "ship", "--sprite-name", "hero", "@"},
                    lines({"hero:"}) + repeat(16, kZero16) + lines({"ship2:"}) +
                        repeat(16, kZero16) + lines({"ship3:"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0},
         GoldenCase{"PastLastGivenWithoutGeneralName",
                    Sheet::Blank16x48,
                    {"--size", "16", "--name", "", "--sprite-name", "hero", "@"},
                    lines({"hero:"}) + repeat(16, kZero16) + lines({"sprite2:"}) +
                        repeat(16, kZero16) + lines({"sprite3:"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0},
         GoldenCase{
             "MoreNamesThanSprites",
             Sheet::Blank16x32,
             {"--size", "16", "--sprite-name", "a", "--sprite-name", "b", "--sprite-name", "c", "@"},
             lines({"a:"}) + repeat(16, kZero16) + lines({"b:"}) + repeat(16, kZero16),
-            "",
+            kNothingVisible + kOneNameUnused,
             0},
         GoldenCase{"CommentOnly16",
                    Sheet::Blank16x32,
                    {"--size", "16", "--name", "", "--comment", "boss", "@"},
                    lines({"      ;   boss n°1"}) + repeat(16, kZero16) +
                        lines({"      ;   boss n°2"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0},
         GoldenCase{"NameAndComment16",
                    Sheet::Blank16x32,
                    {"--size", "16", "--name", "s1", "--comment", "dé", "@"},
                    lines({"s11:        ; dé n°1"}) + repeat(16, kZero16) +
                        lines({"s12:        ; dé n°2"}) + repeat(16, kZero16),
-                   "",
+                   kNothingVisible,
                    0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,20 +337,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  lines({"sprite1:"}) + repeat(16, kZero16) + lines({"sprite2:"}) +
                                      repeat(16, kZero16) + lines({"sprite3:"}) +
                                      repeat(16, kZero16),
-                                 kHeightWarning16,
+                                 kHeightWarning16 + kNothingVisible,
                                  0},
                       GoldenCase{"HeightStrict",
                                  Sheet::Blank16x40,
                                  {"--strict", "--size", "16", "@"},
                                  "",
-                                 kHeightWarning16,
+                                 kHeightWarning16 + kNothingVisible,
                                  1},
                       GoldenCase{"WidthStrict",
                                  Sheet::Blank40x64,
                                  {"@", "--strict"},
                                  "",
                                  "ky-convert: @: Attention: la largeur de l'image\n"
-                                 "ky-convert: @: n'est pas 32 pixels.\n",
+                                 "ky-convert: @: n'est pas 32 pixels.\n" +
+                                 kNothingVisible,
                                  1},
                       GoldenCase{"BothStrict",
                                  Sheet::Blank40x40,
@@ -344,14 +360,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ky-convert: @: Attention: la largeur de l'image\n"
                                  "ky-convert: @: n'est pas 32 pixels.\n"
                                  "ky-convert: @: Attention: la hauteur de l'image\n"
-                                 "ky-convert: @: n'est pas un multiple de 32 pixels.\n",
+                                 "ky-convert: @: n'est pas un multiple de 32 pixels.\n" +
+                                 kNothingVisible,
                                  1},
                       GoldenCase{"ValidSheetIsSilentUnderStrict",
-                                 Sheet::Row0x16x32,
+                                 Sheet::Shades16x32,
                                  {"--size", "16", "--masked", "--strict", "@"},
                                  masked16Golden(),
                                  "",
-                                 0}));
+                                 0},
+                      GoldenCase{"NearGrayStrict",
+                                 Sheet::Row0x16x32,
+                                 {"--size", "16", "--masked", "--strict", "@"},
+                                 "",
+                                 kNearGray16,
+                                 1}));
 
 // ---- usage errors ----------------------------------------------------------------------------
 
@@ -390,7 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"NoThreads", {"-j", "0", "@"}, "-j"},
                       UsageCase{"TooManyThreads", {"--jobs=1025", "@"}, "1025"},
                       UsageCase{"ThreadsNotANumber", {"-jall", "@"}, "all"},
-                      UsageCase{"TwoPictures", {"@", "@"}, "une seule image"}));
+                      UsageCase{"TwoPictures", {"@", "@"}, "une seule image"},
+                      UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotForThisSize, UsageTest,
@@ -477,7 +501,7 @@ TEST_F(ScratchTest, StandardInputGivesTheFilesText) {
   const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", "-"},
                                  withInput(sheetBytes(Sheet::Row0x16x32)));
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, replaceAll(kNearGray16, "@", "entrée standard"));
   EXPECT_EQ(r.out, masked16Golden());
 }
 
@@ -494,7 +518,7 @@ TEST_F(ScratchTest, WarningsFromStandardInputNameIt) {
   const ChildResult r =
       runChild(kProgram, {"--size", "16", "-"}, withInput(sheetBytes(Sheet::Blank16x40)));
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.err, replaceAll(kHeightWarning16, "@", "entrée standard"));
+  EXPECT_EQ(r.err, replaceAll(kHeightWarning16 + kNothingVisible, "@", "entrée standard"));
 }
 
 TEST_F(ScratchTest, DoubleDashMakesADashedNameAPicture) {
@@ -512,7 +536,7 @@ TEST_F(ScratchTest, OutputFileGetsTheTextAndStdoutNothing) {
   const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", out});
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, replaceAll(kNearGray16, "@", picture));
   EXPECT_EQ(read(out), masked16Golden());
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "sheet.s"}));
 }
@@ -567,7 +591,8 @@ INSTANTIATE_TEST_SUITE_P(
             "UsageError", Sheet::Row0x16x32, false, {"--size", "16", "--format", "genlib"}}));
 
 TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
-  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  // No warning, so that the error is the first line.
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
   const std::string out = write("sheet.s", "old text\n");
   // A 512-byte file size limit: the 2 KiB text cannot be written whole.
   const ChildResult r =
@@ -580,7 +605,8 @@ TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
 }
 
 TEST_F(ScratchTest, UnwritableOutputIsBadInput) {
-  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  // No warning, so that the error is the first line.
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
   for (const std::string& out : {path("missing/sheet.s"), dir_.string()}) {
     const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", out});
     EXPECT_EQ(r.exitStatus, 1) << out;
@@ -610,7 +636,8 @@ TEST_F(ScratchTest, OutputToAFifoWritesThrough) {
 }
 
 TEST_F(ScratchTest, FullStandardOutputIsAnError) {
-  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  // No warning, so that the error is the first line.
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
   const ChildResult r = runChild(kProgram, {picture}, stdoutTo("/dev/full"));
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_TRUE(r.err.starts_with("ky-convert: sortie standard: ")) << r.err;
@@ -1040,8 +1067,8 @@ TEST(HelpTest, ListsEveryOption) {
     EXPECT_EQ(r.err, "");
     for (const char* option :
          {"--reverse", "--size", "16|32", "--format", "graphlib|genlib", "--masked", "--size-lines",
-          "--name", "--sprite-name", "--comment", "-o,", "--output", "--strict", "-j,", "--jobs",
-          "-h,", "--help", "--version"}) {
+          "--name", "--sprite-name", "--comment", "-o,", "--output", "--colours", "--strict", "-j,",
+          "--jobs", "-h,", "--help", "--version"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }

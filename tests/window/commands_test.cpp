@@ -47,9 +47,16 @@ namespace {
 
 constexpr std::uint32_t kMagenta = 0xFFFF00FF;
 
+struct Dot {
+  int x;
+  int y;
+  std::uint32_t argb;
+};
+
 // A sheet of the given size whose first row of each sprite starts black, white, gray 192, gray 128
-// and whose other pixels are a colour that reads as transparent.
-QByteArray sheetBmp(int width, int height, int edge) {
+// (one column further right sprite by sprite) and whose other pixels are a colour that reads as
+// transparent; then the dots, in a 32-bit file with an alpha mask when one is translucent.
+QByteArray sheetBmp(int width, int height, int edge, const std::vector<Dot>& dots = {}) {
   test::TestImage image;
   image.width = width;
   image.height = height;
@@ -60,8 +67,25 @@ QByteArray sheetBmp(int width, int height, int edge) {
     for (int x = 0; x < 4 && x < width; ++x)
       image.argb[static_cast<std::size_t>(top * width + x + (top / edge) % (width - 3))] = shades[x];
   test::BmpSpec shape;
+  for (const Dot& d : dots) {
+    image.argb[static_cast<std::size_t>(d.y * width + d.x)] = d.argb;
+    if ((d.argb >> 24) != 0xFF) {
+      shape.header = test::BmpHeader::V5;
+      shape.bitsPerPixel = 32;
+      shape.compression = test::BmpCompression::Bitfields;
+      shape.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    }
+  }
   const std::vector<std::uint8_t> bytes = test::makeBmp(image, shape);
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// Dots that paint over every shade of a 32-wide sheet with edge 32.
+std::vector<Dot> blanked(int height) {
+  std::vector<Dot> dots;
+  for (int top = 0; top < height; top += 32)
+    for (int x = 0; x < 4; ++x) dots.push_back({x + (top / 32) % 29, top, kMagenta});
+  return dots;
 }
 
 // Everything a command may change, to tell "nothing changed" apart.
@@ -163,6 +187,78 @@ class CommandsTest : public QObject {
     QCOMPARE(form.HScroll1->value(), 1);
     QCOMPARE(form.Picture1->y(), 0);
     QCOMPARE(form.Picture1->height(), height);
+  }
+
+  // Colours that would leave sprites empty are named below the report, which stays as it is.
+  void openWarnsAboutColours_data() {
+    QTest::addColumn<QByteArray>("bitmap");
+    QTest::addColumn<QString>("report");
+    const QString near = QStringLiteral(
+        "Attention: 2 pixels de couleur 190,190,190, proche du gris clair 192,192,192, sont "
+        "transparents (premier: x 5, y 40, sprite 2).");
+    const QString valid = QStringLiteral("Image valide.");
+    QTest::newRow("clean") << sheetBmp(32, 64, 32) << valid;
+    QTest::newRow("near light gray")
+        << sheetBmp(32, 64, 32, {{5, 40, 0xFFBEBEBE}, {6, 40, 0xFFBEBEBE}})
+        << valid + "\r\n\r\n" + near;
+    QTest::newRow("near each shade, most first")
+        << sheetBmp(32, 64, 32,
+                    {{9, 1, 0xFFFFFFE7},
+                     {9, 2, 0xFFFFFFE7},
+                     {9, 3, 0xFFFFFFE7},
+                     {8, 8, 0xFF7F7F7F},
+                     {8, 9, 0xFF7F7F7F},
+                     {31, 63, 0xFF180018},
+                     {5, 40, 0xFFBEBEBE}})
+        << valid +
+               "\r\n\r\nAttention: 3 pixels de couleur 255,255,231, proche du blanc 255,255,255, "
+               "sont transparents (premier: x 9, y 1, sprite 1).\r\n"
+               "Attention: 2 pixels de couleur 127,127,127, proche du gris foncé 128,128,128, "
+               "sont transparents (premier: x 8, y 8, sprite 1).\r\n"
+               "Attention: 1 pixel de couleur 190,190,190, proche du gris clair 192,192,192, est "
+               "transparent (x 5, y 40, sprite 2).\r\n"
+               "Attention: 1 pixel de couleur 24,0,24, proche du noir 0,0,0, est transparent "
+               "(x 31, y 63, sprite 2).";
+    QTest::newRow("distance 25 and far colours")
+        << sheetBmp(32, 64, 32, {{5, 5, 0xFFA7C0C0}, {6, 5, 0xFF190000}, {7, 5, 0xFFFF0000}})
+        << valid;
+    QTest::newRow("alpha 128 and 254")
+        << sheetBmp(32, 64, 32, {{4, 0, 0x80C0C0C0}, {4, 33, 0xFE000000}, {5, 33, 0xFE000000}})
+        << valid +
+               "\r\n\r\nAttention: 2 pixels noir 0,0,0 d'opacité 254 sur 255 sont transparents "
+               "(premier: x 4, y 33, sprite 2).\r\n"
+               "Attention: 1 pixel gris clair 192,192,192 d'opacité 128 sur 255 est transparent "
+               "(x 4, y 0, sprite 1).";
+    QTest::newRow("alpha 0") << sheetBmp(32, 64, 32, {{4, 0, 0x00C0C0C0}}) << valid;
+    QTest::newRow("nothing visible")
+        << sheetBmp(32, 64, 32, blanked(64))
+        << valid +
+               "\r\n\r\nAttention: aucun pixel n'est visible (blanc, gris clair, gris foncé "
+               "ou noir exacts): tous les sprites sont vides.";
+    QTest::newRow("one blank sprite")
+        << sheetBmp(32, 64, 32,
+                    {{1, 32, kMagenta}, {2, 32, kMagenta}, {3, 32, kMagenta}, {4, 32, kMagenta}})
+        << valid;
+    QTest::newRow("after the height warning")
+        << sheetBmp(32, 40, 32, {{5, 39, 0xFFBEBEBE}, {6, 39, 0xFFBEBEBE}})
+        << QStringLiteral(
+               "\r\n\r\nAttention: la hauteur de l'image\r\nn'est pas un multiple de "
+               "32 pixels.\r\n\r\nAttention: 2 pixels de couleur 190,190,190, proche du "
+               "gris clair 192,192,192, sont transparents (premier: x 5, y 39, sprite 2).");
+  }
+  void openWarnsAboutColours() {
+    QFETCH(QByteArray, bitmap);
+    QFETCH(QString, report);
+    Form1 form;
+    const QString path = writeFile(QStringLiteral("colours.bmp"), bitmap);
+    open(form, path);
+    QCOMPARE(form.text2->outputText(), report);
+
+    // Créer writes the text alone, as ever.
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    ConvertSettings settings;
+    settings.generalName = "sprite";
+    QCOMPARE(form.text2->outputText(), QString::fromStdString(expectedText(path, settings)));
   }
 
   // Names changed with Enter belong to the sheet they were typed for.

@@ -1,0 +1,17 @@
+#include "conversion_warnings.h"
+
+#include "colour_census.h"
+#include "diagnostic_text.h"
+#include "sprite_name_check.h"
+
+namespace ky {
+
+std::vector<std::string> conversionWarnings(const Picture& picture, const ConvertOptions& options,
+                                            int count) {
+  std::vector<std::string> lines = colourWarnings(warningCensus(picture, options.settings.size));
+  for (std::string& line : nameWarnings(checkSpriteNames(options.settings, count), count))
+    lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace ky

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "picture.h"
+
+namespace ky {
+
+// What ky-convert warns about beyond the sheet report, one line each: colours that leave sprites
+// empty, then names that make a text the assembler refuses. `count` sprites.
+std::vector<std::string> conversionWarnings(const Picture& picture, const ConvertOptions& options,
+                                            int count);
+
+}  // namespace ky
