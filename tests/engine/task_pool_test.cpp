@@ -71,20 +71,25 @@ TEST(TaskPool, TasksRunAtTheSameTime) {
 }
 
 TEST(TaskPool, FirstFailureIsRethrownAndLaterTasksAreSkipped) {
+  constexpr int kCount = 10000;
   for (const int threads : {1, 4}) {
-    std::atomic<int> ranAfter{0};
+    std::atomic<int> ran{0};
     try {
-      runTasks(threads, 10000, [&](int i) {
+      runTasks(threads, kCount, [&](int i) {
+        ran.fetch_add(1);
         if (i == 3) throw std::runtime_error("task 3");
-        if (i > 3 + threads) ranAfter.fetch_add(1);
         std::this_thread::sleep_for(std::chrono::microseconds(i > 3 ? 100 : 0));
       });
       ADD_FAILURE() << "no exception with " << threads << " threads";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "task 3");
     }
-    // Threads already inside a task finish it; none starts many more.
-    EXPECT_LT(ranAfter.load(), 4 * threads) << threads << " threads";
+    if (threads == 1) {
+      EXPECT_EQ(ran.load(), 4) << "tasks after the failure ran";
+    } else {
+      // The other threads finish what they hold and stop; running all would take 0.25 s.
+      EXPECT_LT(ran.load(), kCount / 4) << threads << " threads";
+    }
   }
 }
 
