@@ -13,10 +13,10 @@ namespace {
 
 // The bytes are dropped as soon as they are decoded: the text, made next, is the larger part.
 template <typename Read>
-Picture readAndDecode(const Read& read, OtherFormatReader readOther) {
+Picture readAndDecode(const Read& read, OtherFormatReader readOther, const BandOptions& bands) {
   try {
     const InputBytes input = read();
-    return decodePicture(input.bytes(), readOther);
+    return decodePicture(input.bytes(), readOther, bands);
   } catch (const IoError& e) {
     throw PictureError(e.what());
   } catch (const std::bad_alloc&) {
@@ -26,17 +26,19 @@ Picture readAndDecode(const Read& read, OtherFormatReader readOther) {
 
 }  // namespace
 
-Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther) {
-  if (looksLikeBmp(bytes)) return decodeBmp(bytes);
+Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther,
+                      const BandOptions& bands) {
+  if (looksLikeBmp(bytes)) return decodeBmp(bytes, bands);
   return readOther(bytes);
 }
 
-Picture readPictureFile(const std::string& path, OtherFormatReader readOther) {
-  return readAndDecode([&] { return InputBytes::readFile(path); }, readOther);
+Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
+                        const BandOptions& bands) {
+  return readAndDecode([&] { return InputBytes::readFile(path); }, readOther, bands);
 }
 
-Picture readPictureDescriptor(int fd, OtherFormatReader readOther) {
-  return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, readOther);
+Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const BandOptions& bands) {
+  return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, readOther, bands);
 }
 
 }  // namespace ky
