@@ -1,13 +1,15 @@
-// ky-convert against cat on a large 16×16 sheet: time and peak memory, run side by side.
+// ky-convert against cat on 16×16 sheets: time and peak memory, run side by side.
 //
-//   cli_bench [--runs N] [--keep] [KY_CONVERT]
+//   cli_bench [--runs N] [--keep] [KY_CONVERT [ARGUMENT...]]
 //
-// Writes /tmp/ky-cli-bench-{65536,262144}.bmp (and the text ky-convert makes of them), then, for
-// each size, runs `cat picture`, `cat text`, `ky-convert --size 16 --masked picture` and the way
-// back, `ky-convert --reverse text`, in turn, all to /dev/null, N rounds interleaved. Prints
-// medians and checks the budgets:
-//   ky-convert <= 5 × (cat picture + cat text); 4× the sprites <= 4.6× the time;
-//   peak memory < picture + text + 64 MB; --reverse <= 2 × the forward conversion.
+// Writes /tmp/ky-cli-bench-PID-{4,65536,262144}.bmp (and the text ky-convert makes of them), then,
+// for each size, runs `cat picture`, `cat text`, `ky-convert --size 16 --masked ARGUMENT...
+// picture` and the way back, `ky-convert --reverse text`, in turn, all to /dev/null, N rounds
+// interleaved. Prints medians and checks the budgets:
+//   ky-convert <= 1.5 × (cat picture + cat text) for 4 sprites, 2.5 × for 65,536, 2 × for
+//   262,144; 4× the sprites <= 4.4× the time; peak memory <= picture + text + 64 MB;
+//   --reverse <= 2 × the forward conversion on one thread (`-j 1`, also timed: the way back has
+//   one thread).
 // Exits 1 when a budget is missed.
 #include <fcntl.h>
 #include <spawn.h>
@@ -136,34 +138,43 @@ double fileMiB(const std::string& path) {
 struct Figures {
   int sprites = 0;
   double pictureMiB = 0, textMiB = 0;
-  double catPicture = 0, catText = 0, convert = 0, reverse = 0;
+  double catPicture = 0, catText = 0, convert = 0, convertOne = 0, reverse = 0;
   double peakMiB = 0, reversePeakMiB = 0;
 };
 
-Figures measure(const std::string& program, int sprites, int runs, bool keep) {
-  const std::string base = "/tmp/ky-cli-bench-" + std::to_string(sprites);
+Figures measure(const std::vector<std::string>& program, int sprites, int runs, bool keep) {
+  // Per process: other runs of the bench may share /tmp.
+  const std::string base =
+      "/tmp/ky-cli-bench-" + std::to_string(::getpid()) + "-" + std::to_string(sprites);
   const std::string picture = base + ".bmp";
   const std::string text = base + ".s";
   writeSheet(picture, sprites);
-  runToDevNull({program, "--size", "16", "--masked", picture, "-o", text});
+  std::vector<std::string> convert = program;
+  convert.insert(convert.begin() + 1, {"--size", "16", "--masked"});
+  convert.push_back(picture);
+  std::vector<std::string> toText = convert;
+  toText.insert(toText.end(), {"-o", text});
+  runToDevNull(toText);
 
   const std::vector<std::string> catPicture = {"cat", picture};
   const std::vector<std::string> catText = {"cat", text};
-  const std::vector<std::string> convert = {program, "--size", "16", "--masked", picture};
-  const std::vector<std::string> reverse = {program, "--reverse", text};
+  std::vector<std::string> convertOne = convert;
+  convertOne.insert(convertOne.end() - 1, {"-j", "1"});  // after any -j given
+  const std::vector<std::string> reverse = {program.front(), "--reverse", text};
   // One warm-up of each so that every file is in the page cache before timing.
   runToDevNull(catPicture);
   runToDevNull(catText);
   runToDevNull(convert);
   runToDevNull(reverse);
 
-  std::vector<double> tPicture, tText, tConvert, tReverse, peak, reversePeak;
+  std::vector<double> tPicture, tText, tConvert, tConvertOne, tReverse, peak, reversePeak;
   for (int i = 0; i < runs; ++i) {
     tPicture.push_back(runToDevNull(catPicture).seconds);
     tText.push_back(runToDevNull(catText).seconds);
     const Run r = runToDevNull(convert);
     tConvert.push_back(r.seconds);
     peak.push_back(r.peakMiB);
+    tConvertOne.push_back(runToDevNull(convertOne).seconds);
     const Run back = runToDevNull(reverse);
     tReverse.push_back(back.seconds);
     reversePeak.push_back(back.peakMiB);
@@ -176,6 +187,7 @@ Figures measure(const std::string& program, int sprites, int runs, bool keep) {
   f.catPicture = median(tPicture);
   f.catText = median(tText);
   f.convert = median(tConvert);
+  f.convertOne = median(tConvertOne);
   f.reverse = median(tReverse);
   f.peakMiB = *std::max_element(peak.begin(), peak.end());
   f.reversePeakMiB = *std::max_element(reversePeak.begin(), reversePeak.end());
@@ -195,7 +207,7 @@ bool check(const char* what, double value, double limit, const char* unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = KY_CONVERT_PATH;
+  std::vector<std::string> program = {KY_CONVERT_PATH};
   int runs = 7;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
@@ -204,25 +216,31 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--keep") == 0) {
       keep = true;
     } else {
-      program = argv[i];
+      program.assign(argv + i, argv + argc);
+      break;
     }
   }
 
+  struct Budget {
+    int sprites;
+    double ratio;  // ky-convert / (cat picture + cat text)
+  };
   bool ok = true;
   std::vector<Figures> all;
-  for (int sprites : {65536, 4 * 65536}) {
-    const Figures f = measure(program, sprites, runs, keep);
+  for (const Budget budget : {Budget{4, 1.5}, Budget{65536, 2.5}, Budget{4 * 65536, 2.0}}) {
+    const Figures f = measure(program, budget.sprites, runs, keep);
     all.push_back(f);
     std::printf("%d sprites: picture %.1f MiB, text %.1f MiB, medians of %d runs\n", f.sprites,
                 f.pictureMiB, f.textMiB, runs);
-    std::printf("  cat picture %.3f s, cat text %.3f s, ky-convert %.3f s, peak %.1f MiB\n",
+    std::printf("  cat picture %.4f s, cat text %.4f s, ky-convert %.4f s, peak %.1f MiB\n",
                 f.catPicture, f.catText, f.convert, f.peakMiB);
-    std::printf("  ky-convert --reverse %.3f s, peak %.1f MiB\n", f.reverse, f.reversePeakMiB);
+    std::printf("  ky-convert -j 1 %.4f s, ky-convert --reverse %.4f s, peak %.1f MiB\n",
+                f.convertOne, f.reverse, f.reversePeakMiB);
     ok &= check("ky-convert / (cat picture + cat text)", f.convert / (f.catPicture + f.catText),
-                5.0, "x");
+                budget.ratio, "x");
     ok &= check("peak memory", f.peakMiB, f.pictureMiB + f.textMiB + 64.0, "MiB");
-    ok &= check("--reverse / forward", f.reverse / f.convert, 2.0, "x");
+    ok &= check("--reverse / forward on one thread", f.reverse / f.convertOne, 2.0, "x");
   }
-  ok &= check("time for 4x the sprites / time for 1x", all[1].convert / all[0].convert, 4.6, "x");
+  ok &= check("time for 4x the sprites / time for 1x", all[2].convert / all[1].convert, 4.4, "x");
   return ok ? 0 : 1;
 }

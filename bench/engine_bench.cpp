@@ -13,6 +13,7 @@
 #include "conversion.h"
 #include "pixel_class.h"
 #include "sprite_sheet.h"
+#include "task_pool.h"
 #include "text_sink.h"
 
 namespace {
@@ -134,6 +135,32 @@ void convertStreamed(benchmark::State& state, ky::ConvertSettings caseSettings, 
   state.counters["Mpx/s"] = pixels * static_cast<double>(state.iterations()) / seconds / 1e6;
 }
 
+// Counts the text and drops it, as /dev/null does: chunks made on threads are handed over whole.
+class CountingSink final : public ky::TextSink {
+ public:
+  void write(std::string_view piece) override { total += piece.size(); }
+  std::size_t total = 0;
+};
+
+// ky-convert's conversion: chunks of sprites on every hardware thread, joined in order.
+void convertOnThreads(benchmark::State& state, ky::ConvertSettings caseSettings, int count) {
+  const Workload work(std::move(caseSettings), count);
+  const ky::ConversionThreads threads{ky::hardwareThreads()};
+  double seconds = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    const auto t0 = std::chrono::steady_clock::now();
+    ky::convertSheet(work.sheet, ky::countSprites(work.sheet, work.settings.size), work.settings,
+                     threads, sink);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(sink.total);
+    seconds += std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["Mpx/s"] = work.pixels * static_cast<double>(state.iterations()) / seconds / 1e6;
+  state.counters["threads"] = threads.threads;
+}
+
 ky::ConvertSettings settings16(bool masked) {
   ky::ConvertSettings s;
   s.size = ky::SpriteSize::Small;
@@ -164,5 +191,15 @@ BENCHMARK_CAPTURE(convertStreamed, sprite16_masked_65536, settings16(true), 6553
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(convertStreamed, sprite32_graphlib_16384, settings32(ky::TargetFormat::Graphlib), 16384)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_CAPTURE(convertOnThreads, sprite16_masked_65536, settings16(true), 65536)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(convertOnThreads, sprite32_graphlib_16384, settings32(ky::TargetFormat::Graphlib),
+                  16384)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
-// Decoding a tall sprite sheet: 65,536 sprites of 16×16 (16 × 1,048,576 pixels).
+// Decoding a tall sprite sheet: 65,536 sprites of 16×16 (16 × 1,048,576 pixels), in one pass
+// (threads 1) and in bands on every hardware thread (threads 0).
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 
 #include "bmp_decoder.h"
 #include "colour_census.h"
+#include "task_pool.h"
 
 namespace {
 
@@ -72,8 +74,10 @@ std::vector<std::uint8_t> sheet(int bpp, Variant variant = Variant::Plain) {
 
 void decodeSheet(benchmark::State& state) {
   const std::vector<std::uint8_t> file = sheet(static_cast<int>(state.range(0)));
+  const int threads =
+      state.range(1) == 0 ? ky::hardwareThreads() : static_cast<int>(state.range(1));
   for (auto _ : state) {
-    ky::Picture picture = ky::decodeBmp(file);
+    ky::Picture picture = ky::decodeBmp(file, {threads});
     benchmark::DoNotOptimize(picture.row(0));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -104,6 +108,9 @@ void wholeCensus(benchmark::State& state) {
 
 BENCHMARK(censusOfSheet)->ArgName("plain0_near1_blank2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(wholeCensus)->Unit(benchmark::kMillisecond);
-BENCHMARK(decodeSheet)->ArgName("bpp")->Arg(24)->Arg(32)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeSheet)
+    ->ArgNames({"bpp", "threads"})
+    ->ArgsProduct({{24, 32, 8}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

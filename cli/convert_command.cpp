@@ -1,5 +1,6 @@
 #include "convert_command.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <new>
@@ -18,6 +19,7 @@
 #include "picture_reader.h"
 #include "sprite_sheet.h"
 #include "strict_error.h"
+#include "task_pool.h"
 
 namespace ky {
 namespace {
@@ -44,19 +46,33 @@ int printColours(const Picture& picture, SpriteSize size) {
   return kExitOk;
 }
 
-Picture readPicture(const ConvertOptions& options) {
-  if (options.picture == "-") return readPictureDescriptor(STDIN_FILENO, readWithImageModule);
-  return readPictureFile(options.picture, readWithImageModule);
+Picture readPicture(const ConvertOptions& options, int threads) {
+  const BandOptions bands{threads};
+  if (options.picture == "-")
+    return readPictureDescriptor(STDIN_FILENO, readWithImageModule, bands);
+  return readPictureFile(options.picture, readWithImageModule, bands);
+}
+
+// Each thread reserves address space of its own (a stack, an allocator arena: some 70 MB), which
+// a limit on it (ulimit -v) counts though little of it is used; under such a limit the threads
+// would run out where one thread does not. Then the default is one thread.
+int defaultThreads() {
+  for (const auto resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return 1;
+  }
+  return hardwareThreads();
 }
 
 }  // namespace
 
 int runConvert(const ConvertOptions& options) {
   const std::string_view subject = options.picture == "-" ? kStandardInput : options.picture;
+  const int threads = options.jobs > 0 ? options.jobs : defaultThreads();
 
   Picture picture;
   try {
-    picture = readPicture(options);
+    picture = readPicture(options, threads);
   } catch (const PictureError& e) {
     complain(subject, e.what());
     return kExitBadInput;
@@ -79,8 +95,9 @@ int runConvert(const ConvertOptions& options) {
 
   // The text is streamed out as it is made: holding all of it would cost as much as making it.
   const ConvertSettings settings = settingsForSheet(options, count);
-  ConversionObserver observer;
-  const auto produce = [&](TextSink& sink) { convertSheet(picture, count, settings, observer, sink); };
+  const auto produce = [&](TextSink& sink) {
+    convertSheet(picture, count, settings, ConversionThreads{threads}, sink);
+  };
   // "-o -" is standard output, as "-" is standard input.
   const bool toFile = options.output && *options.output != "-";
   try {

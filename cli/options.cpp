@@ -27,6 +27,7 @@ enum class Option {
   Output,
   Colours,
   Strict,
+  Jobs,
   Help,
   Version
 };
@@ -54,6 +55,7 @@ constexpr std::array kOptions{
     OptionSpec{"--output", "-o", true, Option::Output},
     OptionSpec{"--colours", "", false, Option::Colours},
     OptionSpec{"--strict", "", false, Option::Strict},
+    OptionSpec{"--jobs", "-j", true, Option::Jobs},
     OptionSpec{"--help", "-h", false, Option::Help},
     OptionSpec{"--version", "", false, Option::Version},
 };
@@ -124,7 +126,7 @@ SplitOption splitOption(std::string_view arg) {
   if (arg.starts_with("--")) {
     if (const auto eq = arg.find('='); eq != std::string_view::npos)
       return {arg.substr(0, eq), arg.substr(eq + 1)};
-  } else if (arg.size() > 2 && arg[1] == 'o') {  // -oFILE
+  } else if (arg.size() > 2 && (arg[1] == 'o' || arg[1] == 'j')) {  // -oFILE, -jN
     return {arg.substr(0, 2), arg.substr(2)};
   }
   return {arg, std::nullopt};
@@ -171,6 +173,25 @@ Stop choose(T& field, std::string_view option, std::string_view value,
 constexpr Choice<SpriteSize> kSizes[] = {{"16", SpriteSize::Small}, {"32", SpriteSize::Large}};
 constexpr Choice<TargetFormat> kFormats[] = {{"graphlib", TargetFormat::Graphlib},
                                              {"genlib", TargetFormat::Genlib}};
+
+// More threads than this would only cost their start.
+constexpr int kMaxJobs = 1024;
+
+// -j, --jobs: a whole number of threads, 1 to kMaxJobs.
+Stop applyJobs(ConvertOptions& options, std::string_view name, std::string_view value) {
+  int jobs = 0;
+  bool digits = !value.empty() && value.size() <= 4;
+  for (const char c : value) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) jobs = 10 * jobs + (c - '0');
+  }
+  if (!digits || jobs < 1 || jobs > kMaxJobs) {
+    return usageError(std::string(name) + ": valeur invalide " + quoted(value) + " (1 à " +
+                      std::to_string(kMaxJobs) + ")");
+  }
+  options.jobs = jobs;
+  return std::nullopt;
+}
 
 // --name, --sprite-name, --comment: texts that go into the header lines.
 Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_view value) {
@@ -230,6 +251,8 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
     case Option::Strict:
       options.strict = true;
       return std::nullopt;
+    case Option::Jobs:
+      return applyJobs(options, name, value);
     case Option::Help:
       return action(CommandLine::Action::Help);
     case Option::Version:
@@ -376,6 +399,7 @@ std::string helpText() {
          "  --colours                 au lieu de convertir, liste les couleurs des pixels\n"
          "                            lus: nombre, classe, teinte proche, premier pixel\n"
          "  --strict                  un avertissement est une erreur\n"
+         "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"

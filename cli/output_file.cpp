@@ -20,6 +20,9 @@ namespace {
 
 // Large enough that the system calls do not show, small enough to stay in the cache.
 constexpr std::size_t kSinkBuffer = 1 << 20;
+// Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
+// would cost more than the system call it saves.
+constexpr std::size_t kDirectPiece = 64 << 10;
 
 std::string parentOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -234,9 +237,9 @@ void writeAll(int fd, std::string_view text) {
 DescriptorSink::DescriptorSink(int fd) : fd_(fd) { buffer_.reserve(kSinkBuffer); }
 
 void DescriptorSink::write(std::string_view piece) {
-  if (buffer_.size() + piece.size() > kSinkBuffer) {
+  if (piece.size() >= kDirectPiece || buffer_.size() + piece.size() > kSinkBuffer) {
     flush();
-    if (piece.size() >= kSinkBuffer) {
+    if (piece.size() >= kDirectPiece) {
       writeAll(fd_, piece);
       return;
     }

@@ -20,9 +20,15 @@ std::size_t Sprite16Writer::sizeBound(int count, const ConvertSettings& settings
 
 void Sprite16Writer::write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
                            ConversionObserver& observer, TextSink& sink) const {
-  const bool masked = settings.masked;
+  Sprite16Passes passes(sheet, count, settings);
+  writePasses(passes, observer, sink);
+}
+
+void Sprite16Passes::write(int, SpriteRange sprites, ConversionObserver& observer, TextSink& sink) {
+  const SpriteSheet& sheet = sheet_;
+  const bool masked = settings_.masked;
   const SpriteLead lead{HeaderVariant::Sprite16, 0, {}};
-  writeSprites<16 * kMaskedLine>(count, settings, lead, &observer, sink, [&](int n, char* p) {
+  writeSprites<16 * kMaskedLine>(sprites, settings_, lead, &observer, sink, [&](int n, char* p) {
     const int top = (n - 1) * 16;
     for (int y = top; y < top + 16; ++y) {
       const RowBits row = readRow(sheet, y, observer);

@@ -4,6 +4,7 @@
 
 #include "conversion_observer.h"
 #include "convert_settings.h"
+#include "sheet_passes.h"
 #include "sprite_sheet.h"
 #include "text_sink.h"
 
@@ -17,6 +18,23 @@ class Sprite16Writer {
              ConversionObserver& observer, TextSink& sink) const;
   // At least the length of the text of `count` sprites.
   static std::size_t sizeBound(int count, const ConvertSettings& settings);
+};
+
+// The same text as one pass, for ranges of sprites written apart. The sheet and settings must
+// outlive it.
+class Sprite16Passes final : public SheetPasses {
+ public:
+  Sprite16Passes(const SpriteSheet& sheet, int count, const ConvertSettings& settings)
+      : SheetPasses(count), sheet_(sheet), settings_(settings) {}
+
+  int passCount() const override { return 1; }
+  std::string_view title(int) const override { return {}; }
+  void write(int pass, SpriteRange sprites, ConversionObserver& observer, TextSink& sink) override;
+  std::size_t spriteBound() const override { return Sprite16Writer::sizeBound(1, settings_); }
+
+ private:
+  SpriteSheet sheet_;
+  const ConvertSettings& settings_;
 };
 
 }  // namespace ky

@@ -1,7 +1,6 @@
 #include "sprite32_writer.h"
 
 #include <string_view>
-#include <vector>
 
 #include "row_bits.h"
 #include "sprite_header.h"
@@ -34,58 +33,6 @@ SpriteLead leadOf(const ConvertSettings& settings, HeaderVariant variant, int ac
   return {variant, accumulator, sizeLine};
 }
 
-void writeGenlib(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
-                 ConversionObserver& observer, TextSink& sink) {
-  const SpriteLead lead = leadOf(settings, HeaderVariant::Genlib, 0);
-  writeSprites<32 * kGenlibLine>(count, settings, lead, &observer, sink, [&](int n, char* p) {
-    const int top = (n - 1) * 32;
-    for (int y = top; y < top + 32; ++y) {
-      const RowBits row = readRow(sheet, y, observer);
-      p = putText(p, " dc.w\t%");
-      p = putDigits(p, row.dark, 32, 0, 16);
-      p = putText(p, ",%");
-      p = putDigits(p, row.light, 32, 0, 16);
-      p = putText(p, ",%");
-      p = putDigits(p, row.dark, 32, 16, 16);
-      p = putText(p, ",%");
-      p = putDigits(p, row.light, 32, 16, 16);
-      p = putText(p, "\r\n");
-    }
-    return p;
-  });
-}
-
-// The light block is written as the rows are read; the dark and mask planes are kept as bits
-// (8 bytes a row instead of 82 bytes of text) and written after it, so the three blocks are joined
-// without holding or copying the text.
-void writeGraphlib(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
-                   ConversionObserver& observer, TextSink& sink) {
-  std::vector<std::uint32_t> darkAndMask(2 * static_cast<std::size_t>(count) * 32);
-  sink.write(kLightTitle);
-  const SpriteLead light = leadOf(settings, HeaderVariant::Graphlib, 0);
-  writeSprites<32 * kPlaneLine>(count, settings, light, &observer, sink, [&](int n, char* p) {
-    const int top = (n - 1) * 32;
-    for (int y = top; y < top + 32; ++y) {
-      const RowBits row = readRow(sheet, y, observer);
-      p = putPlaneLine(p, row.light);
-      darkAndMask[2 * static_cast<std::size_t>(y)] = row.dark;
-      darkAndMask[2 * static_cast<std::size_t>(y) + 1] = row.mask;
-    }
-    return p;
-  });
-
-  // plane 0: dark ("f", header line 1), plane 1: mask ("m", header line 2)
-  for (std::size_t plane = 0; plane < 2; ++plane) {
-    sink.write(plane == 0 ? kDarkTitle : kMaskTitle);
-    const SpriteLead lead = leadOf(settings, HeaderVariant::Graphlib, static_cast<int>(plane) + 1);
-    writeSprites<32 * kPlaneLine>(count, settings, lead, nullptr, sink, [&](int n, char* p) {
-      const auto top = static_cast<std::size_t>(n - 1) * 32;
-      for (std::size_t y = top; y < top + 32; ++y) p = putPlaneLine(p, darkAndMask[2 * y + plane]);
-      return p;
-    });
-  }
-}
-
 }  // namespace
 
 std::size_t Sprite32Writer::sizeBound(int count, const ConvertSettings& settings) {
@@ -101,11 +48,84 @@ std::size_t Sprite32Writer::sizeBound(int count, const ConvertSettings& settings
 
 void Sprite32Writer::write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
                            ConversionObserver& observer, TextSink& sink) const {
-  if (count <= 0) return;
-  if (settings.format == TargetFormat::Genlib)
-    writeGenlib(sheet, count, settings, observer, sink);
-  else
-    writeGraphlib(sheet, count, settings, observer, sink);
+  Sprite32Passes passes(sheet, count, settings);
+  writePasses(passes, observer, sink);
+}
+
+Sprite32Passes::Sprite32Passes(const SpriteSheet& sheet, int count, const ConvertSettings& settings)
+    : SheetPasses(count), sheet_(sheet), settings_(settings) {
+  if (!genlib() && count > 0) darkAndMask_.resize(2 * static_cast<std::size_t>(count) * 32);
+}
+
+int Sprite32Passes::passCount() const {
+  return genlib() ? 1 : 3;
+}
+
+std::string_view Sprite32Passes::title(int pass) const {
+  if (genlib()) return {};
+  return pass == 0 ? kLightTitle : pass == 1 ? kDarkTitle : kMaskTitle;
+}
+
+std::size_t Sprite32Passes::spriteBound() const {
+  const bool sizeLine = settings_.sizeLines;
+  if (genlib()) return ky::spriteBound(settings_, sizeLine ? kGenlibSize.size() : 0, kGenlibLine);
+  return ky::spriteBound(settings_, sizeLine ? kGraphlibSize.size() : 0, kPlaneLine);
+}
+
+void Sprite32Passes::write(int pass, SpriteRange sprites, ConversionObserver& observer,
+                           TextSink& sink) {
+  if (genlib()) {
+    writeGenlib(sprites, observer, sink);
+  } else if (pass == 0) {
+    writeLight(sprites, observer, sink);
+  } else {
+    // plane 0: dark ("f", header line 1), plane 1: mask ("m", header line 2)
+    writePlane(static_cast<std::size_t>(pass - 1), sprites, sink);
+  }
+}
+
+void Sprite32Passes::writeGenlib(SpriteRange sprites, ConversionObserver& observer,
+                                 TextSink& sink) const {
+  const SpriteLead lead = leadOf(settings_, HeaderVariant::Genlib, 0);
+  writeSprites<32 * kGenlibLine>(sprites, settings_, lead, &observer, sink, [&](int n, char* p) {
+    const int top = (n - 1) * 32;
+    for (int y = top; y < top + 32; ++y) {
+      const RowBits row = readRow(sheet_, y, observer);
+      p = putText(p, " dc.w\t%");
+      p = putDigits(p, row.dark, 32, 0, 16);
+      p = putText(p, ",%");
+      p = putDigits(p, row.light, 32, 0, 16);
+      p = putText(p, ",%");
+      p = putDigits(p, row.dark, 32, 16, 16);
+      p = putText(p, ",%");
+      p = putDigits(p, row.light, 32, 16, 16);
+      p = putText(p, "\r\n");
+    }
+    return p;
+  });
+}
+
+void Sprite32Passes::writeLight(SpriteRange sprites, ConversionObserver& observer, TextSink& sink) {
+  const SpriteLead light = leadOf(settings_, HeaderVariant::Graphlib, 0);
+  writeSprites<32 * kPlaneLine>(sprites, settings_, light, &observer, sink, [&](int n, char* p) {
+    const int top = (n - 1) * 32;
+    for (int y = top; y < top + 32; ++y) {
+      const RowBits row = readRow(sheet_, y, observer);
+      p = putPlaneLine(p, row.light);
+      darkAndMask_[2 * static_cast<std::size_t>(y)] = row.dark;
+      darkAndMask_[2 * static_cast<std::size_t>(y) + 1] = row.mask;
+    }
+    return p;
+  });
+}
+
+void Sprite32Passes::writePlane(std::size_t plane, SpriteRange sprites, TextSink& sink) const {
+  const SpriteLead lead = leadOf(settings_, HeaderVariant::Graphlib, static_cast<int>(plane) + 1);
+  writeSprites<32 * kPlaneLine>(sprites, settings_, lead, nullptr, sink, [&](int n, char* p) {
+    const auto top = static_cast<std::size_t>(n - 1) * 32;
+    for (std::size_t y = top; y < top + 32; ++y) p = putPlaneLine(p, darkAndMask_[2 * y + plane]);
+    return p;
+  });
 }
 
 }  // namespace ky

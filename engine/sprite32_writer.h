@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "conversion_observer.h"
 #include "convert_settings.h"
+#include "sheet_passes.h"
 #include "sprite_sheet.h"
 #include "text_sink.h"
 
@@ -18,6 +21,30 @@ class Sprite32Writer {
              ConversionObserver& observer, TextSink& sink) const;
   // At least the length of the text of `count` sprites.
   static std::size_t sizeBound(int count, const ConvertSettings& settings);
+};
+
+// The same text as passes: Genlib's one block, or Graphlib's light, dark and mask blocks. The
+// light pass reads the rows and keeps the dark and mask planes as bits (8 bytes a row instead of
+// 82 bytes of text) for the two passes that print them, so the blocks are joined without holding
+// or copying the text. The sheet and settings must outlive it.
+class Sprite32Passes final : public SheetPasses {
+ public:
+  Sprite32Passes(const SpriteSheet& sheet, int count, const ConvertSettings& settings);
+
+  int passCount() const override;
+  std::string_view title(int pass) const override;
+  void write(int pass, SpriteRange sprites, ConversionObserver& observer, TextSink& sink) override;
+  std::size_t spriteBound() const override;
+
+ private:
+  bool genlib() const { return settings_.format == TargetFormat::Genlib; }
+  void writeGenlib(SpriteRange sprites, ConversionObserver& observer, TextSink& sink) const;
+  void writeLight(SpriteRange sprites, ConversionObserver& observer, TextSink& sink);
+  void writePlane(std::size_t plane, SpriteRange sprites, TextSink& sink) const;
+
+  SpriteSheet sheet_;
+  const ConvertSettings& settings_;
+  std::vector<std::uint32_t> darkAndMask_;  // Graphlib: per row, dark then mask
 };
 
 }  // namespace ky

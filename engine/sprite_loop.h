@@ -6,6 +6,7 @@
 
 #include "conversion_observer.h"
 #include "convert_settings.h"
+#include "sheet_passes.h"
 #include "sprite_header.h"
 #include "text_sink.h"
 
@@ -18,17 +19,17 @@ struct SpriteLead {
   std::string_view sizeLine;  // empty when the block has none
 };
 
-// The loop the writers share: for sprites 1 .. count, the header line and size line, then the
+// The loop the writers share: for each sprite of the range, the header line and size line, then the
 // rows putRows(n, out) puts into a buffer of kRowBytes, returning the end of what it put. Each
 // sprite reaches the sink in at most two pieces. The observer, when there is one, hears of each
 // sprite before its rows are read. A template so that the row code is inlined into the loop.
 template <std::size_t kRowBytes, typename PutRows>
-void writeSprites(int count, const ConvertSettings& settings, const SpriteLead& lead,
+void writeSprites(SpriteRange sprites, const ConvertSettings& settings, const SpriteLead& lead,
                   ConversionObserver* observer, TextSink& sink, PutRows putRows) {
   char rows[kRowBytes];
   std::string name;
   std::string leadText;
-  for (int n = 1; n <= count; ++n) {
+  for (int n = sprites.first; n <= sprites.last; ++n) {
     if (observer != nullptr) observer->spriteStarted(n);
     name.clear();
     appendSpriteName(name, settings, n);

@@ -27,4 +27,14 @@ class StringSink final : public TextSink {
   std::string text_;
 };
 
+// Appends to a string someone else holds (a chunk of text made on a thread of its own).
+class AppendSink final : public TextSink {
+ public:
+  explicit AppendSink(std::string& text) : text_(text) {}
+  void write(std::string_view piece) override { text_.append(piece); }
+
+ private:
+  std::string& text_;
+};
+
 }  // namespace ky

@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
-// conversion and the colour census. A decode must be repeatable bit for bit and classifyRow must
-// agree with point(). The same bytes go through the checks other formats pass before Qt reads
-// them (Qt itself stays out of this build).
+// conversion and the colour census. A decode must be repeatable bit for bit, in bands on threads
+// too, classifyRow must agree with point(), and the conversion on threads must give the text of
+// one thread. The same bytes go through the checks other formats pass before Qt reads them (Qt
+// itself stays out of this build).
 
 #include <algorithm>
 #include <cstddef>
@@ -24,7 +25,9 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::TargetFormat format) {
+// threaded: the text on threads (a chunk a sprite) is checked against it too.
+void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::TargetFormat format,
+             bool threaded = false) {
   ky::ConvertSettings settings;
   settings.size = size;
   settings.masked = masked;
@@ -39,6 +42,10 @@ void convert(const ky::Picture& picture, ky::SpriteSize size, bool masked, ky::T
   // A few sprites are enough to reach every path; the rest only repeats them.
   const std::string text = ky::convertSheet(picture, std::min(count, 3), settings, observer);
   check(!text.empty());
+  if (!threaded) return;
+  ky::StringSink chunks(0);
+  ky::convertSheet(picture, std::min(count, 3), settings, ky::ConversionThreads{2, 1}, chunks);
+  check(chunks.take() == text);
 }
 
 // The warnings' census is the whole census filtered, whichever way it counted.
@@ -80,6 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(picture.width() > 0 && picture.height() > 0);
   check(ky::decodeBmp(bytes) == picture);
+  // Threads are slow to start under the sanitizers: a quarter of the inputs (by their length, so
+  // that a crash repeats) go through them, two bands and Graphlib's three passes on chunks.
+  const bool threaded = size % 4 == 0;
+  const std::int64_t pixels = std::int64_t{picture.width()} * picture.height();
+  if (threaded) check(ky::decodeBmp(bytes, {2, std::max<std::int64_t>(1, pixels / 2)}) == picture);
 
   std::vector<ky::PixelClass> row(static_cast<std::size_t>(std::min(picture.width(), 64)) + 8);
   for (int y = 0; y < std::min(picture.height(), 64); ++y) {
@@ -92,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   convert(picture, ky::SpriteSize::Small, true, ky::TargetFormat::Graphlib);
   convert(picture, ky::SpriteSize::Small, false, ky::TargetFormat::Graphlib);
-  convert(picture, ky::SpriteSize::Large, false, ky::TargetFormat::Graphlib);
+  convert(picture, ky::SpriteSize::Large, false, ky::TargetFormat::Graphlib, threaded);
   convert(picture, ky::SpriteSize::Large, true, ky::TargetFormat::Genlib);
   census(picture, ky::SpriteSize::Small);
   census(picture, ky::SpriteSize::Large);

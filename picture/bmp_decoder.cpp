@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "banded_decoding.h"
 #include "bmp_header.h"
 #include "picture_builder.h"
 
@@ -52,10 +53,11 @@ class PixelFormat {
 };
 
 // File palette index to picture palette index, interned on first use so that the picture's
-// palette holds only colours that occur.
+// palette holds only colours that occur. Target is the PictureBuilder, or a BandBuilder.
+template <typename Target>
 class PaletteMap {
  public:
-  PaletteMap(const std::vector<std::uint32_t>& palette, PictureBuilder& builder)
+  PaletteMap(const std::vector<std::uint32_t>& palette, Target& builder)
       : palette_(palette), builder_(builder) {
     lut_.fill(-1);
   }
@@ -77,22 +79,28 @@ class PaletteMap {
   }
 
   const std::vector<std::uint32_t>& palette_;
-  PictureBuilder& builder_;
+  Target& builder_;
   std::array<std::int16_t, 256> lut_{};
 };
 
 constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
 
-// Calls fn(source row, picture row) for every row. Once the palette has overflowed, the exact
-// colour of each pixel given the folded entry goes beside it: colourAt(source row, x).
-template <typename RowFn, typename ColourAt>
-void forEachRow(const Header& h, Bytes b, std::size_t stride, PictureBuilder& builder, RowFn fn,
-                ColourAt colourAt) {
-  const int height = builder.height();
+// Picture rows first .. end-1 (0 is the top).
+struct RowRange {
+  int first;
+  int end;
+};
+
+// Calls fn(source row, picture row) for every row of the range. Once the palette has overflowed,
+// the exact colour of each pixel given the folded entry goes beside it: colourAt(source row, x).
+template <typename Target, typename RowFn, typename ColourAt>
+void forEachRow(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
+                RowFn fn, ColourAt colourAt) {
+  const auto height = static_cast<std::size_t>(h.height);
   const int width = builder.width();
-  for (int y = 0; y < height; ++y) {
+  for (int y = rows.first; y < rows.end; ++y) {
     const std::size_t fileRow =
-        h.topDown ? static_cast<std::size_t>(y) : static_cast<std::size_t>(height - 1 - y);
+        h.topDown ? static_cast<std::size_t>(y) : height - 1 - static_cast<std::size_t>(y);
     const std::uint8_t* src = b.data() + h.dataOffset + fileRow * stride;
     std::uint8_t* out = builder.row(y);
     fn(src, out);
@@ -103,7 +111,8 @@ void forEachRow(const Header& h, Bytes b, std::size_t stride, PictureBuilder& bu
   }
 }
 
-void decodePaletted(const Header& h, Bytes b, std::size_t stride, PictureBuilder& builder) {
+template <typename Target>
+void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   PaletteMap map(h.palette, builder);
   const int width = builder.width();
   const unsigned bpp = h.bpp;
@@ -117,14 +126,14 @@ void decodePaletted(const Header& h, Bytes b, std::size_t stride, PictureBuilder
   };
   if (bpp == 8) {
     forEachRow(
-        h, b, stride, builder,
+        h, b, stride, builder, rows,
         [&](const std::uint8_t* src, std::uint8_t* out) {
           for (int x = 0; x < width; ++x) out[x] = map(src[x]);
         },
         colourAt);
     return;
   }
-  forEachRow(h, b, stride, builder, [&](const std::uint8_t* src, std::uint8_t* out) {
+  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
     int x = 0;
     while (x < width) {
       unsigned byte = *src++;
@@ -149,10 +158,10 @@ std::uint32_t load32(const std::uint8_t* p) {
 // Raw pixel value to palette index for the true-colour decoders: a direct-mapped cache in front
 // of the builder, so that a pixel costs one probe that almost always hits, whatever the run
 // lengths. Every slot starts as the first pixel seen, so no key value needs to be reserved.
-template <typename ColourOf>
+template <typename Target, typename ColourOf>
 class ColourCache {
  public:
-  ColourCache(PictureBuilder& builder, ColourOf colourOf) : builder_(builder), colourOf_(colourOf) {}
+  ColourCache(Target& builder, ColourOf colourOf) : builder_(builder), colourOf_(colourOf) {}
   std::uint8_t operator()(std::uint32_t raw) {
     const std::size_t slot = (raw * 0x9E3779B1u) >> (32 - kBits);
     if (keys_[slot] == raw && primed_) return indices_[slot];
@@ -169,17 +178,18 @@ class ColourCache {
 
  private:
   static constexpr unsigned kBits = 10;
-  PictureBuilder& builder_;
+  Target& builder_;
   ColourOf colourOf_;
   bool primed_ = false;
   std::array<std::uint32_t, std::size_t{1} << kBits> keys_{};
   std::array<std::uint8_t, std::size_t{1} << kBits> indices_{};
 };
 
-void decode24(const Header& h, Bytes b, std::size_t stride, PictureBuilder& builder) {
+template <typename Target>
+void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   const int width = builder.width();
   ColourCache cache(builder, [](std::uint32_t rgb) { return kOpaque | rgb; });
-  forEachRow(h, b, stride, builder, [&](const std::uint8_t* src, std::uint8_t* out) {
+  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
     // Four-byte loads but for the last pixel, which may end the file.
     int x = 0;
     for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
@@ -187,7 +197,8 @@ void decode24(const Header& h, Bytes b, std::size_t stride, PictureBuilder& buil
   }, [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
 }
 
-void decode32(const Header& h, Bytes b, std::size_t stride, PictureBuilder& builder) {
+template <typename Target>
+void decode32(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   const int width = builder.width();
   const Masks& m = h.masks;
   const bool standard = m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF &&
@@ -200,14 +211,15 @@ void decode32(const Header& h, Bytes b, std::size_t stride, PictureBuilder& buil
   };
   ColourCache cache(builder, colourOf);
   forEachRow(
-      h, b, stride, builder,
+      h, b, stride, builder, rows,
       [&](const std::uint8_t* src, std::uint8_t* out) {
         for (int x = 0; x < width; ++x, src += 4) out[x] = cache(load32(src));
       },
       [&](const std::uint8_t* src, int x) { return colourOf(load32(src + 4 * x)); });
 }
 
-void decode16(const Header& h, Bytes b, std::size_t stride, PictureBuilder& builder) {
+template <typename Target>
+void decode16(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   const int width = builder.width();
   const PixelFormat format(h.masks);
   std::vector<std::int16_t> lut(0x10000, -1);
@@ -216,7 +228,7 @@ void decode16(const Header& h, Bytes b, std::size_t stride, PictureBuilder& buil
     return static_cast<unsigned>(src[at] | (unsigned{src[at + 1]} << 8));
   };
   forEachRow(
-      h, b, stride, builder,
+      h, b, stride, builder, rows,
       [&](const std::uint8_t* src, std::uint8_t* out) {
         for (int x = 0; x < width; ++x) {
           const unsigned raw = rawAt(src, x);
@@ -264,14 +276,19 @@ void checkUncompressedData(const Header& h, Bytes b) {
   }
 }
 
-void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder) {
+void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
+                        const BandOptions& options) {
   const auto s = static_cast<std::size_t>(strideOf(h));
-  switch (h.bpp) {
-    case 16: decode16(h, b, s, builder); break;
-    case 24: decode24(h, b, s, builder); break;
-    case 32: decode32(h, b, s, builder); break;
-    default: decodePaletted(h, b, s, builder); break;
-  }
+  const auto decodeRows = [&](auto& target, RowRange rows) {
+    switch (h.bpp) {
+      case 16: decode16(h, b, s, target, rows); break;
+      case 24: decode24(h, b, s, target, rows); break;
+      case 32: decode32(h, b, s, target, rows); break;
+      default: decodePaletted(h, b, s, target, rows); break;
+    }
+  };
+  const auto decodeBand = [&](BandBuilder& band) { decodeRows(band, {band.first(), band.end()}); };
+  if (!decodeInBands(builder, options, decodeBand)) decodeRows(builder, {0, builder.height()});
 }
 
 // Walks an RLE stream, checking that every run lands inside its row and the image and that the
@@ -369,7 +386,7 @@ bool looksLikeBmp(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 'B' && (bytes[1] == 'M' || bytes[1] == 'A');
 }
 
-Picture decodeBmp(std::span<const std::uint8_t> bytes) {
+Picture decodeBmp(std::span<const std::uint8_t> bytes, const BandOptions& options) {
   const Header h = readHeader(bytes);
   const bool rle = h.compression == kRle8 || h.compression == kRle4;
   // The pixel data is seen to be there before anything is allocated for it.
@@ -378,11 +395,13 @@ Picture decodeBmp(std::span<const std::uint8_t> bytes) {
   } else {
     checkUncompressedData(h, bytes);
   }
-  PictureBuilder builder(static_cast<int>(h.width), static_cast<int>(h.height));
+  // Uncompressed rows write every pixel; RLE may skip some, which stay "no colour".
+  PictureBuilder builder(static_cast<int>(h.width), static_cast<int>(h.height),
+                         rle ? PictureBuilder::Start::NoColour : PictureBuilder::Start::Unset);
   if (rle) {
     decodeRle(h, bytes, builder);
   } else {
-    decodeUncompressed(h, bytes, builder);
+    decodeUncompressed(h, bytes, builder, options);
   }
   return std::move(builder).finish();
 }

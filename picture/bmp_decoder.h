@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "banded_decoding.h"
 #include "picture.h"
 
 namespace ky {
@@ -13,6 +14,8 @@ bool looksLikeBmp(std::span<const std::uint8_t> bytes);
 
 // Decodes a bitmap strictly: every pixel of the result is one the file defines, or entry 0 where
 // the format itself leaves it undefined (RLE skips). Throws PictureError naming the reason.
-Picture decodeBmp(std::span<const std::uint8_t> bytes);
+// Uncompressed rows are decoded in bands on options.threads threads where that pays; the
+// picture is the same bit for bit.
+Picture decodeBmp(std::span<const std::uint8_t> bytes, const BandOptions& options = {});
 
 }  // namespace ky

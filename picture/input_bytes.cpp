@@ -106,8 +106,9 @@ bool InputBytes::map(int fd, const struct stat& info, std::size_t maxBytes) {
   const off_t offset = ::lseek(fd, 0, SEEK_CUR);
   const std::size_t start = offset > 0 ? std::min(size, static_cast<std::size_t>(offset)) : 0;
   if (size - start > maxBytes) throw IoError(inputTooLarge(maxBytes));
-  // Populated at once: one call instead of a fault per few pages as the decoder reads.
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // Not populated up front: a decoder working in bands faults its own rows in on each thread (the
+  // kernel maps several pages a fault), which costs less than populating the file on one thread.
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (data == MAP_FAILED) return false;
   guard_ = TruncationGuard::guard(data, size);
   // Kept to see afterwards whether the file changed.

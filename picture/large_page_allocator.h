@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -34,6 +35,17 @@ class LargePageAllocator {
     ::madvise(p, roundUp(bytes), MADV_HUGEPAGE);  // advice only: failure changes nothing
 #endif
     return static_cast<T*>(p);
+  }
+
+  // resize() leaves new elements default-initialised (bytes unwritten), so that a buffer a
+  // decoder fills entirely is not written twice; assign() and copies still set every element.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 
   void deallocate(T* p, std::size_t n) noexcept {

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "colour_interner.h"
 #include "picture.h"
 
 namespace ky {
 
-// Fills a Picture row by row for a decoder. Colours are interned into the palette as they come;
-// sprite sheets hold long runs of one colour, so the last colour is remembered and the lookup
-// table is only consulted when the colour changes.
+// Fills a Picture row by row for a decoder, interning colours into the palette as they come.
 class PictureBuilder {
  public:
-  // Every pixel starts as entry 0 (no colour). The caller has checked the size against
-  // Picture::kMaxPixels.
-  PictureBuilder(int width, int height);
+  // How the pixels start: entry 0 (no colour), or unset for a decoder that writes every one of
+  // them (the buffer is then first touched where it is written, by whichever thread writes it).
+  enum class Start { NoColour, Unset };
+
+  // The caller has checked the size against Picture::kMaxPixels.
+  PictureBuilder(int width, int height, Start start = Start::NoColour);
 
   int width() const { return picture_.width_; }
   int height() const { return picture_.height_; }
@@ -32,20 +33,18 @@ class PictureBuilder {
     return exact_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.width_);
   }
 
-  // The palette index of a colour 0xAARRGGBB. Any colour with alpha 0 is entry 0; past a full
-  // palette every new colour folds into the last entry and exact colours start (exactRow()).
-  // Throws std::bad_alloc when they do not fit in memory.
+  // The palette index of a colour 0xAARRGGBB (see ColourInterner). Past a full palette exact
+  // colours start (exactRow()). Throws std::bad_alloc when they do not fit in memory.
   std::uint8_t intern(std::uint32_t argb) {
-    if (argb == lastArgb_) return lastIndex_;
-    // Sprites switch between a handful of colours: their first probe finds them.
-    const unsigned slot = slotOf(argb);
-    if (keys_[slot] == argb) {
-      lastArgb_ = argb;
-      lastIndex_ = indices_[slot];
-      return lastIndex_;
-    }
-    return internSlow(argb);
+    const std::uint8_t index = colours_.intern(argb);
+    if (exact_ == nullptr && colours_.overflowed()) startExact();
+    return index;
   }
+
+  // The colours interned so far; adoptColours() replaces them with colours interned elsewhere
+  // (rows decoded in bands), which must not have overflowed.
+  const ColourInterner& colours() const { return colours_; }
+  void adoptColours(const ColourInterner& colours) { colours_ = colours; }
 
   Picture finish() &&;
 
@@ -60,19 +59,10 @@ class PictureBuilder {
   }
 
  private:
-  static constexpr int kSlots = 2 * Picture::kPaletteSize;  // load at most one half
-  static constexpr std::uint32_t kEmpty = 0;  // alpha 0 never reaches the table
-
-  std::uint8_t internSlow(std::uint32_t argb);
   void startExact();
-  void insert(std::uint32_t argb, std::uint8_t index);
-  static unsigned slotOf(std::uint32_t argb) { return (argb * 0x9E3779B1u) >> 23; }
 
   Picture picture_;
-  std::uint32_t lastArgb_ = 0;
-  std::uint8_t lastIndex_ = 0;
-  std::array<std::uint32_t, kSlots> keys_{};
-  std::array<std::uint8_t, kSlots> indices_{};
+  ColourInterner colours_;
   std::uint32_t* exact_ = nullptr;  // picture_.exact_, one load for a decoder's check at each row
 };
 

@@ -13,11 +13,11 @@ namespace {
 
 // The bytes are dropped as soon as they are decoded: the text, made next, is the larger part.
 template <typename Read>
-Picture readAndDecode(const Read& read, OtherFormatReader readOther) {
+Picture readAndDecode(const Read& read, OtherFormatReader readOther, const BandOptions& bands) {
   try {
     const InputBytes input = read();
     try {
-      Picture picture = decodePicture(input.bytes(), readOther);
+      Picture picture = decodePicture(input.bytes(), readOther, bands);
       input.checkUnchanged();
       return picture;
     } catch (const PictureError&) {
@@ -33,18 +33,21 @@ Picture readAndDecode(const Read& read, OtherFormatReader readOther) {
 
 }  // namespace
 
-Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther) {
-  if (looksLikeBmp(bytes)) return decodeBmp(bytes);
+Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther,
+                      const BandOptions& bands) {
+  if (looksLikeBmp(bytes)) return decodeBmp(bytes, bands);
   return readOther(bytes);
 }
 
-Picture readPictureFile(const std::string& path, OtherFormatReader readOther, FileKinds kinds) {
+Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
+                        const BandOptions& bands, FileKinds kinds) {
   return readAndDecode(
-      [&] { return InputBytes::readFile(path, InputBytes::kMaxStreamBytes, kinds); }, readOther);
+      [&] { return InputBytes::readFile(path, InputBytes::kMaxStreamBytes, kinds); }, readOther,
+      bands);
 }
 
-Picture readPictureDescriptor(int fd, OtherFormatReader readOther) {
-  return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, readOther);
+Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const BandOptions& bands) {
+  return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, readOther, bands);
 }
 
 }  // namespace ky

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "banded_decoding.h"
 #include "input_bytes.h"
 #include "picture.h"
 
@@ -14,14 +15,16 @@ namespace ky {
 using OtherFormatReader = Picture (*)(std::span<const std::uint8_t> bytes);
 
 // The one format choice, by content and never by file name: bitmaps through the strict decoder,
-// anything else through readOther. Throws PictureError naming the reason.
-Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther);
+// anything else through readOther. Throws PictureError naming the reason. Bitmaps are decoded in
+// bands on bands.threads threads where that pays.
+Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther,
+                      const BandOptions& bands = {});
 
 // Reads the file (mapped) or the descriptor (a stream), up to InputBytes::kMaxStreamBytes, and
 // decodes it. Every failure, I/O and lack of memory included, is a PictureError whose what() is
 // one French line without the file name; so is a file that changed while it was read.
 Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
-                        FileKinds kinds = FileKinds::Any);
-Picture readPictureDescriptor(int fd, OtherFormatReader readOther);
+                        const BandOptions& bands = {}, FileKinds kinds = FileKinds::Any);
+Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const BandOptions& bands = {});
 
 }  // namespace ky

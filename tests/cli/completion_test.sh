@@ -37,6 +37,7 @@ expect "genlib" ky-convert --size 32 --format ge
 expect "" ky-convert --name ""
 expect "" ky-convert --sprite-name ""
 expect "" ky-convert --comment ""
+expect "" ky-convert --jobs ""
 expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert "$folder/s"
 expect "$folder/sheet16.bmp" ky-convert -o "$folder/sheet1"
 expect "$folder/sheet32.png" ky-convert --output "$folder/sheet3"

@@ -422,6 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"TabInSpriteName", {"--sprite-name", "a\tb", "@"}, "--sprite-name"},
                       UsageCase{"NotUtf8SpriteName", {"--sprite-name", "\xc3", "@"}, "--sprite-name"},
                       UsageCase{"NoPicture", {"--size", "16"}, "image"},
+                      UsageCase{"NoThreads", {"-j", "0", "@"}, "-j"},
+                      UsageCase{"TooManyThreads", {"--jobs=1025", "@"}, "1025"},
+                      UsageCase{"ThreadsNotANumber", {"-jall", "@"}, "all"},
                       UsageCase{"TwoPictures", {"@", "@"}, "une seule image"},
                       UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
 
@@ -772,6 +775,46 @@ TEST_F(ScratchTest, WithoutTheImageModuleBitmapsStillConvert) {
   EXPECT_NE(missing.err.find("introuvable"), std::string::npos) << missing.err;
 }
 
+// ---- threads --------------------------------------------------------------------------------
+
+// A sheet large enough to be decoded in bands and converted in several chunks a pass: the four
+// shades and other colours scattered, the other colours first met in a different order lower
+// down.
+std::string bandedSheet() {
+  return makeBitmap24(32, 32 * 700, [](int x, int y) {
+    static constexpr std::uint32_t kColours[] = {kBmpBlack, kBmpWhite,    kBmpLight, kBmpDark,
+                                                 kBmpRed,   kBmpNearGray, 0x00FF00,  0x0000FF};
+    const auto hash = static_cast<std::uint32_t>(x * 7 + (y / 3) * 13 + (y > 12000 ? 3 : 0));
+    return kColours[(hash ^ (hash >> 3)) % 8];
+  });
+}
+
+TEST_F(ScratchTest, ThreadsGiveTheTextOfOneThread) {
+  const std::string picture = write("large.bmp", bandedSheet());
+  const std::vector<std::vector<std::string>> layouts = {
+      {"--size", "16"},
+      {"--size", "16", "--masked", "--sprite-name", "a", "--comment", "c"},
+      {"--size", "32", "--size-lines"},
+      {"--size", "32", "--format", "genlib", "--name", ""}};
+  for (const auto& layout : layouts) {
+    std::vector<std::string> args = layout;
+    args.push_back(picture);
+    std::vector<std::string> single = {"-j", "1"};
+    single.insert(single.end(), args.begin(), args.end());
+    const ChildResult reference = runChild(kProgram, single);
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    for (const std::vector<std::string>& threads :
+         {std::vector<std::string>{"-j", "4"}, {"--jobs=2"}, {"-j16"}, {}}) {
+      std::vector<std::string> many = threads;
+      many.insert(many.end(), args.begin(), args.end());
+      const ChildResult r = runChild(kProgram, many);
+      EXPECT_EQ(r.exitStatus, 0);
+      EXPECT_EQ(r.err, reference.err);
+      EXPECT_TRUE(r.out == reference.out) << layout[1] << " with " << many[0];
+    }
+  }
+}
+
 // ---- -o through links and descriptors -------------------------------------------------------
 
 struct LinkCase {
@@ -859,9 +902,9 @@ TEST_F(ScratchTest, LinkToAFifoWritesThrough) {
 
 // ---- -o interrupted --------------------------------------------------------------------------
 
-// A 1-bit sheet of 200,000 16×16 sprites: a few bytes a row, hundreds of MB of text.
-std::string largeSheet() {
-  constexpr std::uint32_t kRows = 16 * 200000;
+// A 1-bit sheet of 16×16 sprites: a few bytes a row, 976 bytes of text a sprite.
+std::string oneBitSheet(std::uint32_t sprites) {
+  const std::uint32_t kRows = 16 * sprites;
   std::string bmp = "BM";
   const auto put32 = [&](std::uint32_t v) {
     for (int s = 0; s < 32; s += 8) bmp.push_back(static_cast<char>((v >> s) & 0xFF));
@@ -898,7 +941,8 @@ TEST_P(InterruptedOutputTest, LeavesTheOldFileAndNothingBeside) {
     if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
     ::close(probe);
   }
-  const std::string picture = write("sheet.bmp", largeSheet());
+  // 200,000 sprites: hundreds of MB of text.
+  const std::string picture = write("sheet.bmp", oneBitSheet(200000));
   const std::string out = write("sheet.s", "old text\n");
   const int pid = startChild(kProgram, {"--size", "16", "--masked", picture, "-o", out});
   bool writing = false;
@@ -918,6 +962,22 @@ TEST_P(InterruptedOutputTest, LeavesTheOldFileAndNothingBeside) {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedOutputTest,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
                          [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+// Threads reserve address space a limit on it counts: under one, the default is one thread, and
+// what one thread converts within the limit still converts.
+TEST_F(ScratchTest, UnderAnAddressSpaceLimitTheDefaultStillConverts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any budget";
+#endif
+  const std::string picture = write("sheet.bmp", oneBitSheet(20000));
+  const ChildResult one = runChild(kProgram, {"-j", "1", "--size", "16", "--masked", picture});
+  ASSERT_EQ(one.exitStatus, 0) << one.err;
+  const ChildResult limited = runChild(
+      "/usr/bin/prlimit",
+      {"--as=" + std::to_string(300 << 20), "--", kProgram, "--size", "16", "--masked", picture});
+  EXPECT_EQ(limited.exitStatus, 0) << limited.err;
+  EXPECT_TRUE(limited.out == one.out);
+}
 
 // ---- small files that declare large pictures -------------------------------------------------
 
@@ -940,8 +1000,8 @@ class MemoryTest : public ScratchTest, public ::testing::WithParamInterface<Memo
 TEST_P(MemoryTest, RefusedWithinItsBudget) {
   const MemoryCase& c = GetParam();
   const std::string picture = write("picture", c.file());
-#if defined(__SANITIZE_ADDRESS__)
-  // AddressSanitizer reserves more address space than any budget: the reason only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers reserve more address space than any budget: the reason only.
   const ChildResult r = runChild(kProgram, {"--size", "16", picture});
 #else
   const ChildResult r = runChild(
@@ -1044,8 +1104,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The largest picture Ky takes, in the format that costs Qt the most to hold, within 1 GiB.
 TEST_F(ScratchTest, LargestPngIsReadWithinOneGibibyte) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any budget";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any budget";
 #endif
   std::string row;
   for (int x = 0; x < 16384; ++x) row += x % 16 == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\0\0\xFF", 4);
@@ -1091,8 +1151,8 @@ TEST(HelpTest, ListsEveryOption) {
     EXPECT_EQ(r.err, "");
     for (const char* option :
          {"--reverse", "--size", "16|32", "--format", "graphlib|genlib", "--masked", "--size-lines",
-          "--name", "--sprite-name", "--comment", "-o,", "--output", "--colours", "--strict", "-h,",
-          "--help", "--version"}) {
+          "--name", "--sprite-name", "--comment", "-o,", "--output", "--colours", "--strict", "-j,",
+          "--jobs", "-h,", "--help", "--version"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }

@@ -11,6 +11,7 @@
 #include "fake_sources.h"
 #include "sprite16_writer.h"
 #include "sprite32_writer.h"
+#include "sprite_header.h"
 
 namespace ky {
 namespace {
@@ -250,6 +251,69 @@ TEST_P(Conversion, FailingSinkStopsTheConversion) {
   RecordingObserver observer;
   EXPECT_THROW(convertSheet(source, 3, settingsFor(GetParam()), observer, full), std::runtime_error);
   EXPECT_LT(observer.starts.size(), 3u);
+}
+
+// The sheet of a source, held as it is: reading it changes nothing, so threads may share it.
+class FrozenSource final : public PixelSource {
+ public:
+  explicit FrozenSource(const PixelSource& source)
+      : width_(source.width()), height_(source.height()) {
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) colours_.push_back(source.point(x, y));
+  }
+  std::int32_t point(int x, int y) const override {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kOutside;
+    return colours_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                    static_cast<std::size_t>(x)];
+  }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::int32_t> colours_;
+};
+
+// Ranges of sprites made on several threads, many chunks of them (the last one short), and
+// joined in order: the text of one thread, byte for byte, with per-sprite names and headers.
+TEST_P(Conversion, ThreadsGiveTheTextOfOneThread) {
+  const int s = edge();
+  constexpr int kCount = 37;
+  const FrozenSource source(noisySheet<ColourSource>(s + 3, kCount * s - 2));
+  for (const bool perSprite : {false, true}) {
+    ConvertSettings settings = settingsFor(GetParam());
+    if (perSprite) {
+      settings.naming = NamingMode::PerSprite;
+      settings.spriteNames = defaultSpriteNames("n", kCount);
+      settings.spriteNames[20].clear();  // a sprite without a header line
+    }
+    RecordingObserver quiet;
+    const std::string expected = convertSheet(source, kCount, settings, quiet);
+    for (const ConversionThreads threads :
+         {ConversionThreads{2, 1}, ConversionThreads{3, 4}, ConversionThreads{8, 5},
+          ConversionThreads{4, 36}, ConversionThreads{4, kCount}, ConversionThreads{1, 1},
+          ConversionThreads{16, 0}}) {
+      SCOPED_TRACE(testing::Message() << threads.threads << " threads, chunks of "
+                                      << threads.chunkSprites << (perSprite ? ", named" : ""));
+      StringSink sink(0);
+      convertSheet(source, kCount, settings, threads, sink);
+      EXPECT_EQ(sink.take(), expected);
+    }
+  }
+}
+
+// On threads too, a failing sink stops the conversion with its error.
+TEST_P(Conversion, FailingSinkStopsTheThreads) {
+  struct FullAfter final : TextSink {
+    int left = 3;
+    void write(std::string_view) override {
+      if (left-- == 0) throw std::runtime_error("full");
+    }
+  } full;
+  const FrozenSource source(noisySheet<ColourSource>(edge(), 40 * edge()));
+  EXPECT_THROW(convertSheet(source, 40, settingsFor(GetParam()), ConversionThreads{4, 2}, full),
+               std::runtime_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Conversion, ::testing::ValuesIn(kLayouts),
