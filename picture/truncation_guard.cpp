@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -61,10 +62,13 @@ void onBusError(int signal, siginfo_t* info, void* context) {
     if (at < slot.begin.load(std::memory_order_acquire) ||
         at >= slot.end.load(std::memory_order_acquire))
       continue;
-    void* page = reinterpret_cast<void*>(at & ~(r.pageSize - 1));
-    // mmap is a plain system call on Linux, safe in a handler.
-    if (::mmap(page, r.pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-        MAP_FAILED) {
+    const std::uintptr_t page = at & ~(r.pageSize - 1);
+    // The system call itself: safe in a handler where the library's mmap is not promised to be,
+    // and out of sight of a sanitizer's wrapper, which would take the kernel's swap of the page
+    // for a store racing with the threads reading it. Every argument a long, as the kernel
+    // reads them.
+    if (::syscall(SYS_mmap, page, r.pageSize, long{PROT_READ},
+                  long{MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED}, -1L, 0L) != -1) {
       slot.tripped.store(true, std::memory_order_release);
       return;
     }

@@ -529,7 +529,9 @@ TEST_P(EndlessInputTest, RefusedWithinAGibibyte) {
   EXPECT_TRUE(r.err.starts_with("ky-convert: " + GetParam().subject + ": entrée trop grande"))
       << r.err;
   EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+#if !defined(__SANITIZE_THREAD__)  // its shadow memory is several times what the program touches
   EXPECT_LT(r.peakKiB, 1024 * 1024);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
