@@ -79,7 +79,7 @@ void reverse(benchmark::State& state) {
     t0 = std::chrono::steady_clock::now();
     const ky::SpritePlanes planes = ky::readSpriteText(work.text, {});
     parse += since(t0);
-    benchmark::DoNotOptimize(planes.rows().data());
+    benchmark::DoNotOptimize(planes.parts().data());
 
     LastPieceSink bitmapOut;
     t0 = std::chrono::steady_clock::now();

@@ -213,7 +213,7 @@ class HandWritten : public ::testing::TestWithParam<HandCase> {};
 void expectRows(const SpritePlanes& planes, const std::function<RowBits(int)>& expected) {
   for (int y = 0; y < planes.height(); ++y) {
     const RowBits want = expected(y);
-    const RowBits& got = planes.rows()[static_cast<std::size_t>(y)];
+    const RowBits& got = planes.row(y);
     EXPECT_EQ(got.size, want.size) << "row " << y;
     EXPECT_EQ(got.mask, want.mask) << "row " << y;
     EXPECT_EQ(got.dark, want.dark) << "row " << y;
@@ -255,8 +255,8 @@ TEST(HandWrittenTitleName, SizeLineOrFirstRowTheNextLineTells) {
   const SpritePlanes small = readSpriteText(sizeLine + rows(" dc.w 1,2\n", 15), {});
   EXPECT_EQ(small.layout(), TextLayout::Sprite16Unmasked);
   ASSERT_EQ(small.count(), 1);
-  EXPECT_EQ(small.rows()[0].dark, 32u);
-  EXPECT_EQ(small.rows()[0].light, 4u);
+  EXPECT_EQ(small.row(0).dark, 32u);
+  EXPECT_EQ(small.row(0).light, 4u);
 
   const std::string block = rows(" dc.l 1\n", 32);
   const SpritePlanes large =
