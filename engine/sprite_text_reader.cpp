@@ -491,16 +491,23 @@ SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
 
 SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
                             std::uint64_t maxPixels, const ReadThreads& threads) {
-  const LayoutSet allowed = allowedLayouts(options);
   const bool small = threads.partBytes == 0 && text.size() < 2 * kMinPartBytes;
   if (threads.threads > 1 && !small) {
     try {
-      if (auto planes = readInParts(text, allowed, maxPixels, threads)) return std::move(*planes);
+      if (auto planes = readSpriteTextInParts(text, options, maxPixels, threads))
+        return std::move(*planes);
     } catch (const SpriteTextError&) {
       // Named below, where lines count from the start of the text.
     }
   }
-  return readOnOneThread(text, allowed, maxPixels);
+  return readOnOneThread(text, allowedLayouts(options), maxPixels);
+}
+
+std::optional<SpritePlanes> readSpriteTextInParts(std::string_view text,
+                                                  const LayoutOptions& options,
+                                                  std::uint64_t maxPixels,
+                                                  const ReadThreads& threads) {
+  return readInParts(text, allowedLayouts(options), maxPixels, threads);
 }
 
 }  // namespace ky

@@ -84,5 +84,12 @@ struct ReadThreads {
 // one thread, so that the error is the same as above.
 SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
                             std::uint64_t maxPixels, const ReadThreads& threads);
+// That threaded read alone, without the read again: nothing where the text does not make two
+// parts or has a fault found only once the parts are joined, and the SpriteTextError of a fault
+// found in a part may count its lines from the part's start.
+std::optional<SpritePlanes> readSpriteTextInParts(std::string_view text,
+                                                  const LayoutOptions& options,
+                                                  std::uint64_t maxPixels,
+                                                  const ReadThreads& threads);
 
 }  // namespace ky
