@@ -67,8 +67,8 @@ std::string titleText(int block) {
   return quoted(std::string(kTitles[static_cast<std::size_t>(block)]) + ":");
 }
 
-constexpr int kNoBlock = -1;   // no Graphlib title yet
-constexpr int kCarried = -2;   // a part's lines before its first title: the block the part before left
+constexpr int kNoBlock = -1;  // no Graphlib title yet
+constexpr int kCarried = -2;  // in a part before its first title: the block left by the one before
 
 template <typename Row>
 auto& planeOf(Row& row, std::size_t block) {
@@ -124,7 +124,7 @@ class Reader {
   std::vector<RowBits> rows_;
   std::optional<DataLine> pending_;  // a line whose layout the next one decides
   int pendingLine_ = 0;
-  std::vector<std::uint32_t> carried_;  // a part's rows of the block the part before left
+  std::vector<std::uint32_t> carried_;        // a part's rows of the block the part before left
   std::vector<std::vector<RowBits>> joined_;  // the parts appended after rows_, but Graphlib's
   std::size_t joinedRows_ = 0;
 };
@@ -372,8 +372,8 @@ SpritePlanes::SpritePlanes(TextLayout layout, std::vector<std::vector<RowBits>> 
 
 const RowBits& SpritePlanes::row(int y) const {
   const auto at = static_cast<std::size_t>(y);
-  const auto part = static_cast<std::size_t>(
-      std::upper_bound(ends_.begin(), ends_.end(), at) - ends_.begin());
+  const auto part =
+      static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), at) - ends_.begin());
   return parts_[part][at - (part == 0 ? 0 : ends_[part - 1])];
 }
 

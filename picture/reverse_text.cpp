@@ -18,8 +18,7 @@ void reverseText(std::string_view text, const LayoutOptions& options, TextSink& 
   reverseText(text, options, 1, sink);
 }
 
-void reverseText(std::string_view text, const LayoutOptions& options, int threads,
-                 TextSink& sink) {
+void reverseText(std::string_view text, const LayoutOptions& options, int threads, TextSink& sink) {
   writeSpriteBitmap(readForBitmap(text, options, threads), threads, sink);
 }
 

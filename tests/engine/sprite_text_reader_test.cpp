@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -410,8 +410,7 @@ Outcome expectSameOnThreads(const std::string& text, const LayoutOptions& option
                             std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max()) {
   const Outcome one = outcome([&] { return readSpriteText(text, options, maxPixels); });
   for (const ReadThreads& threads : kSplits) {
-    const Outcome many =
-        outcome([&] { return readSpriteText(text, options, maxPixels, threads); });
+    const Outcome many = outcome([&] { return readSpriteText(text, options, maxPixels, threads); });
     EXPECT_TRUE(many == one) << threads.threads << " threads, parts of " << threads.partBytes
                              << " bytes: line " << many.line << " « " << many.reason
                              << " » against line " << one.line << " « " << one.reason << " »";
@@ -461,7 +460,8 @@ TEST_P(ThreadedRead, GivesTheRowsOfOneThread) {
     const std::string text = convert(sheet, 6, settings);
     for (const std::string& variant : {text, decorated(text, seed), decorated(text, seed + 1)}) {
       for (const LayoutOptions& options : {LayoutOptions{}, optionsFor(c)}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", options " << options.size.has_value());
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << ", options " << options.size.has_value());
         const Outcome one = expectSameOnThreads(variant, options);
         ASSERT_EQ(one.layout, c.layout) << one.line << " " << one.reason;
       }
@@ -505,12 +505,14 @@ TEST_P(ThreadedFault, GivesTheErrorOfOneThread) {
   int errors = 0;
   for (const Fault& fault : kFaults) {
     // At the first line, at the last and in between, once and again further on: the first wins.
-    for (const std::size_t line : {std::size_t{0}, starts.size() / 3, starts.size() * 2 / 3,
-                                   starts.size() - 1}) {
+    for (const std::size_t line :
+         {std::size_t{0}, starts.size() / 3, starts.size() * 2 / 3, starts.size() - 1}) {
       for (const bool twice : {false, true}) {
-        SCOPED_TRACE(testing::Message() << fault.name << " at line " << line + 1 << (twice ? " and further" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << fault.name << " at line " << line + 1 << (twice ? " and further" : ""));
         std::string faulty = text;
-        for (std::size_t at : twice ? std::vector{starts.back(), starts[line]} : std::vector{starts[line]}) {
+        for (std::size_t at :
+             twice ? std::vector{starts.back(), starts[line]} : std::vector{starts[line]}) {
           const std::size_t end = faulty.find('\n', at) + 1;
           faulty.replace(at, fault.replaces ? end - at : 0, fault.line);
         }
