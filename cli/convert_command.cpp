@@ -18,6 +18,7 @@
 #include "picture_error.h"
 #include "picture_reader.h"
 #include "sprite_sheet.h"
+#include "strict_error.h"
 
 namespace ky {
 namespace {
@@ -71,9 +72,13 @@ int runConvert(const ConvertOptions& options) {
   const ValidationReport report = validateSheet(picture, size, count);
   const std::vector<std::string> warnings = conversionWarnings(picture, options, count);
   if (report.warning || !warnings.empty()) {
+    if (options.strict) {
+      for (const std::string& line : strictErrorLines(report.warning ? report.text : "", warnings))
+        complain(subject, line);
+      return kExitBadInput;
+    }
     if (report.warning) reportWarnings(subject, report.text);
     for (const std::string& line : warnings) complain(subject, line);
-    if (options.strict) return kExitBadInput;
   }
 
   // The text is streamed out as it is made: holding all of it would cost as much as making it.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "header_text.h"
 #include "sprite_header.h"
 
 #ifndef KY_VERSION
@@ -82,12 +83,6 @@ CommandLine action(CommandLine::Action a) {
   CommandLine result;
   result.action = a;
   return result;
-}
-
-// The window's single-line boxes cannot hold a line break; one here would split the label or
-// comment line of every sprite.
-bool hasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 // A finished command line that stops the parsing (a usage error, --help, --version); none to go on.
@@ -200,8 +195,8 @@ Stop applyJobs(ConvertOptions& options, std::string_view name, std::string_view 
 
 // --name, --sprite-name, --comment: texts that go into the header lines.
 Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_view value) {
-  if (hasLineBreak(value))
-    return usageError(std::string(entry.longName) + ": saut de ligne interdit");
+  if (const auto problem = headerTextProblem(value))
+    return usageError(std::string(entry.longName) + ": " + *problem);
   if (entry.option == Option::Name) {
     settings.generalName = value;
   } else if (entry.option == Option::SpriteName) {

@@ -49,6 +49,11 @@ int runReverse(const ReverseOptions& options) {
   try {
     writeBitmap(text, options);
   } catch (const SpriteTextError& e) {
+    // A text cut short while it was read fails on the zeros where it was cut.
+    if (input.changed()) {
+      complain(subject, kFileChanged);
+      return kExitBadInput;
+    }
     complain(subject + ":" + std::to_string(e.line()), e.what());
     return kExitBadInput;
   } catch (const std::bad_alloc&) {

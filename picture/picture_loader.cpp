@@ -10,7 +10,7 @@ Picture loadPicture(std::span<const std::uint8_t> bytes) {
 }
 
 Picture loadPictureFile(const std::filesystem::path& path) {
-  return readPictureFile(path.string(), readQtImage);
+  return readPictureFile(path.string(), readQtImage, {}, FileKinds::RegularOnly);
 }
 
 }  // namespace ky

@@ -13,7 +13,8 @@ namespace ky {
 Picture loadPicture(std::span<const std::uint8_t> bytes);
 
 // Reads the file and decodes it; I/O errors are PictureErrors too, in the same words as
-// ky-convert's ("fichier ou dossier introuvable", "c'est un dossier", ...).
+// ky-convert's ("fichier ou dossier introuvable", "c'est un dossier", ...). Only regular files
+// are opened: a pipe, a device or a socket is refused at once.
 Picture loadPictureFile(const std::filesystem::path& path);
 
 }  // namespace ky

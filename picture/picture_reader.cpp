@@ -16,7 +16,14 @@ template <typename Read>
 Picture readAndDecode(const Read& read, OtherFormatReader readOther, const BandOptions& bands) {
   try {
     const InputBytes input = read();
-    return decodePicture(input.bytes(), readOther, bands);
+    try {
+      Picture picture = decodePicture(input.bytes(), readOther, bands);
+      input.checkUnchanged();
+      return picture;
+    } catch (const PictureError&) {
+      input.checkUnchanged();  // a cut file's refusal names the cut, not what the cut broke
+      throw;
+    }
   } catch (const IoError& e) {
     throw PictureError(e.what());
   } catch (const std::bad_alloc&) {
@@ -33,8 +40,10 @@ Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader rea
 }
 
 Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
-                        const BandOptions& bands) {
-  return readAndDecode([&] { return InputBytes::readFile(path); }, readOther, bands);
+                        const BandOptions& bands, FileKinds kinds) {
+  return readAndDecode(
+      [&] { return InputBytes::readFile(path, InputBytes::kMaxStreamBytes, kinds); }, readOther,
+      bands);
 }
 
 Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const BandOptions& bands) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "banded_decoding.h"
+#include "input_bytes.h"
 #include "picture.h"
 
 namespace ky {
@@ -19,11 +20,11 @@ using OtherFormatReader = Picture (*)(std::span<const std::uint8_t> bytes);
 Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther,
                       const BandOptions& bands = {});
 
-// Reads the file (mapped) or the descriptor (a stream, up to InputBytes::kMaxStreamBytes) and
+// Reads the file (mapped) or the descriptor (a stream), up to InputBytes::kMaxStreamBytes, and
 // decodes it. Every failure, I/O and lack of memory included, is a PictureError whose what() is
-// one French line without the file name.
+// one French line without the file name; so is a file that changed while it was read.
 Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
-                        const BandOptions& bands = {});
+                        const BandOptions& bands = {}, FileKinds kinds = FileKinds::Any);
 Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const BandOptions& bands = {});
 
 }  // namespace ky

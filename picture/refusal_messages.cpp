@@ -1,5 +1,7 @@
 #include "refusal_messages.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "picture.h"
@@ -54,6 +56,28 @@ const char* knownErrorText(int error) {
       return "périphérique absent";
     case EAGAIN:
       return "ressource momentanément indisponible";
+    case EINVAL:
+      return "argument invalide";
+    case EBUSY:
+      return "ressource occupée";
+    case EXDEV:
+      return "lien entre systèmes de fichiers impossible";
+    case ENOTEMPTY:
+      return "dossier non vide";
+    case EMLINK:
+      return "trop de liens";
+    case ESPIPE:
+      return "positionnement impossible";
+    case EOPNOTSUPP:
+      return "opération non prise en charge";
+    case ECONNRESET:
+      return "connexion fermée par l'autre bout";
+    case ENOTCONN:
+      return "pas de connexion";
+    case ETIMEDOUT:
+      return "délai dépassé";
+    case ESTALE:
+      return "fichier distant périmé";
     default:
       return nullptr;
   }
@@ -69,6 +93,13 @@ std::string systemErrorText(int error) {
 std::string imageTooLarge(std::int64_t width, std::int64_t height) {
   return "image trop grande : " + std::to_string(width) + " × " + std::to_string(height) +
          " pixels (au plus " + std::to_string(Picture::kMaxPixels) + ")";
+}
+
+std::string notRegularFile(unsigned int mode) {
+  if (S_ISFIFO(mode)) return "c'est un tube nommé, pas un fichier";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "c'est un périphérique, pas un fichier";
+  if (S_ISSOCK(mode)) return "c'est une socket, pas un fichier";
+  return "ce n'est pas un fichier ordinaire";
 }
 
 std::string inputTooLarge(std::size_t maxBytes) {

@@ -17,8 +17,13 @@ std::string systemErrorText(int error);
 // A declared size past Picture::kMaxPixels, from any decoder.
 std::string imageTooLarge(std::int64_t width, std::int64_t height);
 
-// A pipe or device that goes on past what a stream may hold.
+// A pipe or device that goes on past what a stream may hold, or a file as long.
 std::string inputTooLarge(std::size_t maxBytes);
+
+// A name that is not a regular file (a pipe, a device, a socket), from its stat mode.
+std::string notRegularFile(unsigned int mode);
+
+inline constexpr std::string_view kFileChanged = "le fichier a changé pendant la lecture";
 
 inline constexpr std::string_view kNoMemoryForPicture = "mémoire insuffisante pour lire l'image";
 

@@ -7,6 +7,7 @@
 
 #include "conversion_observer.h"
 #include "convert_settings.h"
+#include "output_box.h"
 #include "pixel_source.h"
 #include "sprite_size.h"
 
@@ -25,8 +26,6 @@ ConvertSettings readSettings(const FormControls& form);
 QString createStatusText(SpriteSize size, int count, bool secondFormat);
 
 inline constexpr const char* kNoFileText = "Aucun fichier s\u00E9lectionn\u00E9...";
-inline constexpr const char* kMemoryText =
-    "M\u00E9moire insuffisante.\r\nR\u00E9essayez avec moins de sprites.";
 
 // "Créer": converts the opened sheet into the output box, with busy cursor (the mode's icon at
 // iconPath), status text and progress; each sprite the conversion starts goes to followSprite.

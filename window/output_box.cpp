@@ -1,5 +1,8 @@
 #include "output_box.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace ky {
 
 OutputBox::OutputBox(QWidget* parent) : QPlainTextEdit(parent) {
@@ -16,13 +19,60 @@ OutputBox::OutputBox(QWidget* parent) : QPlainTextEdit(parent) {
 void OutputBox::setOutputText(const QString& text) {
   text_ = text;
   settingText_ = true;
-  setPlainText(text);
+  outOfMemory_ = false;
+  try {
+    setPlainText(text);
+  } catch (...) {
+    settingText_ = false;
+    throw;
+  }
   settingText_ = false;
   userEdited_ = false;
+  if (outOfMemory_) throw std::bad_alloc();
 }
 
 QString OutputBox::outputText() const {
   return userEdited_ ? withCrLf(document()->toRawText()) : text_;
+}
+
+template <typename Handle>
+bool OutputBox::guarded(Handle handle) {
+  try {
+    return handle();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // Inside setOutputText the caller hears of it; otherwise the text gives way to the message.
+  if (settingText_) {
+    outOfMemory_ = true;
+  } else {
+    showMemoryText();
+  }
+  return true;
+}
+
+void OutputBox::showMemoryText() {
+  try {
+    clear();  // the huge document goes first, so that the message has room
+    setOutputText(QString::fromUtf8(kMemoryText));
+  } catch (const std::bad_alloc&) {
+    // Not even that: the box stays empty.
+  }
+}
+
+bool OutputBox::event(QEvent* e) {
+  return guarded([&] { return QPlainTextEdit::event(e); });
+}
+
+bool OutputBox::viewportEvent(QEvent* e) {
+  return guarded([&] { return QPlainTextEdit::viewportEvent(e); });
+}
+
+void OutputBox::scrollContentsBy(int dx, int dy) {
+  guarded([&] {
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    return true;
+  });
 }
 
 QString withCrLf(const QString& rawDocumentText) {

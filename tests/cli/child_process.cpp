@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   Pipe in = makePipe();
   Pipe out = makePipe();
   Pipe err = makePipe();
+
+  if (options.stdoutReaderGone) closeFd(out.read);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -113,9 +116,12 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   }
 
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.peakKiB = usage.ru_maxrss;
   return result;
 }
 

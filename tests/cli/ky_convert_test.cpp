@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "strict_form.h"
 #include "scratch_folder.h"
 #include "test_bitmap.h"
 
@@ -240,6 +242,7 @@ const std::string kOneNameUnused =
 const std::string kNothingVisible =
     "ky-convert: @: Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir "
     "exacts): tous les sprites sont vides.\n";
+const std::string kNothingVisibleStrict = strictForm(kNothingVisible);
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, GoldenTest,
@@ -339,29 +342,32 @@ INSTANTIATE_TEST_SUITE_P(
                                      repeat(16, kZero16),
                                  kHeightWarning16 + kNothingVisible,
                                  0},
+                      // Under --strict a warning is an error: one line that says so.
                       GoldenCase{"HeightStrict",
                                  Sheet::Blank16x40,
                                  {"--strict", "--size", "16", "@"},
                                  "",
-                                 kHeightWarning16 + kNothingVisible,
+                                 "ky-convert: @: erreur avec --strict: la hauteur de l'image "
+                                 "n'est pas un multiple de 16 pixels\n" +
+                                     kNothingVisibleStrict,
                                  1},
                       GoldenCase{"WidthStrict",
                                  Sheet::Blank40x64,
                                  {"@", "--strict"},
                                  "",
-                                 "ky-convert: @: Attention: la largeur de l'image\n"
-                                 "ky-convert: @: n'est pas 32 pixels.\n" +
-                                 kNothingVisible,
+                                 "ky-convert: @: erreur avec --strict: la largeur de l'image "
+                                 "n'est pas 32 pixels\n" +
+                                     kNothingVisibleStrict,
                                  1},
                       GoldenCase{"BothStrict",
                                  Sheet::Blank40x40,
                                  {"--size", "32", "--strict", "@"},
                                  "",
-                                 "ky-convert: @: Attention: la largeur de l'image\n"
-                                 "ky-convert: @: n'est pas 32 pixels.\n"
-                                 "ky-convert: @: Attention: la hauteur de l'image\n"
-                                 "ky-convert: @: n'est pas un multiple de 32 pixels.\n" +
-                                 kNothingVisible,
+                                 "ky-convert: @: erreur avec --strict: la largeur de l'image "
+                                 "n'est pas 32 pixels\n"
+                                 "ky-convert: @: erreur avec --strict: la hauteur de l'image "
+                                 "n'est pas un multiple de 32 pixels\n" +
+                                     kNothingVisibleStrict,
                                  1},
                       GoldenCase{"ValidSheetIsSilentUnderStrict",
                                  Sheet::Shades16x32,
@@ -373,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Sheet::Row0x16x32,
                                  {"--size", "16", "--masked", "--strict", "@"},
                                  "",
-                                 kNearGray16,
+                                 strictForm(kNearGray16),
                                  1}));
 
 // ---- usage errors ----------------------------------------------------------------------------
@@ -409,6 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"MissingValue", {"@", "--name"}, "--name"},
                       UsageCase{"FlagWithValue", {"--size", "16", "--masked=yes", "@"}, "--masked"},
                       UsageCase{"LineBreakInComment", {"--comment", "a\r\nb", "@"}, "--comment"},
+                      UsageCase{"NotUtf8Name", {"--name", "\xff\xfe", "@"}, "--name"},
+                      UsageCase{"Latin1NameInline", {"--name=d\xe9", "@"}, "--name"},
+                      UsageCase{"EscapeInComment", {"--comment", "\x1b[31m", "@"}, "--comment"},
+                      UsageCase{"C1InComment", {"--comment", "\xc2\x9b" "31m", "@"}, "--comment"},
+                      UsageCase{"TabInSpriteName", {"--sprite-name", "a\tb", "@"}, "--sprite-name"},
+                      UsageCase{"NotUtf8SpriteName", {"--sprite-name", "\xc3", "@"}, "--sprite-name"},
                       UsageCase{"NoPicture", {"--size", "16"}, "image"},
                       UsageCase{"NoThreads", {"-j", "0", "@"}, "-j"},
                       UsageCase{"TooManyThreads", {"--jobs=1025", "@"}, "1025"},
@@ -494,6 +506,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadableCase{"Missing", "nowhere.bmp", "fichier ou dossier introuvable"},
                       UnreadableCase{"Folder", "folder", "c'est un dossier"},
                       UnreadableCase{"NoReadPermission", "locked.bmp", "permission refusée"}));
+
+// A stream or device that never ends is refused once it passes what the largest picture can
+// need, and reading it costs no more than that once.
+struct EndlessCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::optional<std::string> stdinPath;
+  std::string subject;
+};
+
+void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
+
+class EndlessInputTest : public ::testing::TestWithParam<EndlessCase> {};
+
+TEST_P(EndlessInputTest, RefusedWithinAGibibyte) {
+  ChildOptions options;
+  options.stdinPath = GetParam().stdinPath;
+  const ChildResult r = runChild(kProgram, GetParam().args, options);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("ky-convert: " + GetParam().subject + ": entrée trop grande"))
+      << r.err;
+  EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+#if !defined(__SANITIZE_THREAD__)  // its shadow memory is several times what the program touches
+  EXPECT_LT(r.peakKiB, 1024 * 1024);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, EndlessInputTest,
+    ::testing::Values(EndlessCase{"DevZeroAsFile", {"/dev/zero"}, std::nullopt, "/dev/zero"},
+                      EndlessCase{"DevZeroOnStandardInput", {"-"}, "/dev/zero", "entrée standard"},
+                      EndlessCase{"DevUrandom", {"/dev/urandom"}, std::nullopt, "/dev/urandom"}));
+
+// A sheet cut short while ky-convert reads it: never a signal; the text of the sheet as it was,
+// or one line saying why not. The cut comes at several moments of the reading.
+TEST_F(ScratchTest, SheetCutWhileReadIsNeverASignal) {
+  const std::string bytes = makeBitmap24(16, 16 * 16384, [](int x, int y) {
+    return (x + y) % 3 == 0 ? kBmpBlack : kBmpRed;
+  });
+  const std::string whole = runChild(kProgram, {"--size", "16", write("whole.bmp", bytes)}).out;
+  ASSERT_FALSE(whole.empty());
+  const std::string picture = path("cut.bmp");
+  for (const int delayMs : {0, 1, 2, 4, 8, 16, 32}) {
+    write("cut.bmp", bytes);
+    std::thread cutter([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      fs::resize_file(picture, 1000);
+    });
+    const ChildResult r = runChild(kProgram, {"--size", "16", picture});
+    cutter.join();
+    EXPECT_EQ(r.signal, 0) << delayMs << " ms";
+    if (r.exitStatus == 0) {
+      EXPECT_TRUE(r.out == whole) << delayMs << " ms";
+    } else {
+      EXPECT_EQ(r.exitStatus, 1) << delayMs << " ms";
+      EXPECT_TRUE(r.err.starts_with("ky-convert: " + picture + ": ")) << r.err;
+      EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
 
 // ---- standard input --------------------------------------------------------------------------
 
@@ -633,6 +707,18 @@ TEST_F(ScratchTest, OutputToAFifoWritesThrough) {
   ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "pipe"}));
+}
+
+// As GNU tools do, a reader that goes away ends ky-convert quietly through SIGPIPE; where that
+// signal is ignored (as here, and under many process supervisors) the failed write is told, in
+// French.
+TEST_F(ScratchTest, ClosedPipeOnStandardOutputSaysSoInFrench) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
+  ChildOptions options;
+  options.stdoutReaderGone = true;
+  const ChildResult r = runChild(kProgram, {"--size", "16", picture}, options);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "ky-convert: sortie standard: le lecteur a fermé le tube\n");
 }
 
 TEST_F(ScratchTest, FullStandardOutputIsAnError) {

@@ -7,6 +7,7 @@
 
 #include "bmp_fixture.h"
 #include "child_process.h"
+#include "strict_form.h"
 
 namespace ky::test {
 namespace {
@@ -89,7 +90,7 @@ TEST_P(ColourWarningTest, WarnsOnStandardErrorAndWritesTheSameText) {
 
   const ChildResult strict = convert(sheet(c.dots), {"--masked", "--strict"});
   EXPECT_EQ(strict.exitStatus, c.warnings.empty() ? 0 : 1);
-  EXPECT_EQ(strict.err, r.err);
+  EXPECT_EQ(strict.err, strictForm(r.err));
   EXPECT_EQ(strict.out, c.warnings.empty() ? plain.out : "");
 }
 
@@ -154,6 +155,7 @@ TEST(SheetWarningTest, NothingVisibleIsWarnedAOneBlankSpriteIsNot) {
   EXPECT_EQ(blank.out, text16({"sprite1", "sprite2", "sprite3"}, false));
   const ChildResult strict = convert(sheet({}, false), {"--strict"});
   EXPECT_EQ(strict.exitStatus, 1);
+  EXPECT_EQ(strict.err, strictForm(blank.err));
   EXPECT_EQ(strict.out, "");
   // Sprites 2 and 3 blank, sprite 1 not: silent.
   const ChildResult partly = convert(sheet({{0, 16, kMagenta}, {0, 32, kMagenta}}), {"--strict"});
@@ -207,7 +209,7 @@ TEST_P(NameWarningTest, WarnsAndWritesTheNamesAsGiven) {
   strictArgs.push_back("--strict");
   const ChildResult strict = convert(sheet({}), strictArgs);
   EXPECT_EQ(strict.exitStatus, c.warnings.empty() ? 0 : 1);
-  EXPECT_EQ(strict.err, r.err);
+  EXPECT_EQ(strict.err, strictForm(r.err));
 }
 
 const std::string kDuplicate = ": l'assembleur s'arrêtera sur « Duplicate Symbol ».";

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QPixmap>
@@ -19,12 +20,26 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bmp_fixture.h"
@@ -140,6 +155,47 @@ class CommandsTest : public QObject {
     const Picture picture = loadPictureFile(QFile::encodeName(path).toStdString());
     ConversionObserver quiet;
     return convertSheet(picture, countSprites(picture, settings.size), settings, quiet);
+  }
+
+  // The child's part of memoryRunsOutLayingTheTextOut.
+  void layOutUnderALimit() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.text2->resize(100, 30);  // room for one line
+    open(form, writeFile(QStringLiteral("mem.bmp"), sheetBmp(32, 64, 32)));
+    // Many lines: a resize lays every block out again, a few hundred bytes each.
+    form.setConverter([](const PixelSource&, int, const ConvertSettings&, ConversionObserver&) {
+      std::string text;
+      for (int i = 0; i < 200000; ++i) text.append(60, 'x').append("\r\n");
+      return text;
+    });
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.text2->outputText().size(), 200000 * 62);
+
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &limit), 0);
+    const rlimit unlimited = limit;
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    limit.rlim_cur = pages * static_cast<unsigned long>(::sysconf(_SC_PAGESIZE)) + (2ul << 20);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &limit), 0);
+    form.text2->resize(800, 600);
+    form.grab();
+    QCOMPARE(::setrlimit(RLIMIT_AS, &unlimited), 0);
+    QCOMPARE(form.text2->outputText(), QString::fromUtf8(kMemoryText));
+
+    // Still working: the box draws, "Aide" and "Créer" go on as before.
+    form.grab();
+    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    QCOMPARE(form.text2->outputText(), helpText(SpriteSize::Large));
+    form.setConverter([](const PixelSource&, int, const ConvertSettings&, ConversionObserver&) {
+      return std::string("done\r\n");
+    });
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QCOMPARE(form.text2->outputText(), QStringLiteral("done\r\n"));
   }
 
  private slots:
@@ -343,6 +399,82 @@ class CommandsTest : public QObject {
     QCOMPARE(form.text2->outputText(),
              QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.").arg(name, reason));
     QVERIFY(form.sheetPicture().isNull());
+  }
+
+  // Only regular files are opened: a pipe with no writer, a device that never ends, a socket are
+  // refused at once, in the words ky-convert would use for them.
+  void notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("fifo without writer") << QStringLiteral("fifo")
+                                         << QStringLiteral("c'est un tube nomm\u00E9, pas un fichier");
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero")
+                               << QStringLiteral("c'est un p\u00E9riph\u00E9rique, pas un fichier");
+    QTest::newRow("socket") << QStringLiteral("socket")
+                            << QStringLiteral("c'est une socket, pas un fichier");
+  }
+  void notARegularFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString path = kind;
+    if (kind == QStringLiteral("fifo")) {
+      path = dir_.filePath(QStringLiteral("pipe"));
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QStringLiteral("socket")) {
+      path = dir_.filePath(QStringLiteral("socket"));
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      ::close(fd);
+    }
+    // Should the window wait for a writer after all, one comes after a while and the test fails
+    // on the time instead of hanging.
+    std::atomic<bool> opened{false};
+    std::thread rescue([&] {
+      for (int i = 0; i < 300 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (opened) return;
+      const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    });
+    Form1 form;
+    QElapsedTimer clock;
+    clock.start();
+    form.openFile(path);
+    const qint64 elapsed = clock.elapsed();
+    opened = true;
+    rescue.join();
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(form.text2->outputText(), QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.")
+                                           .arg(QFileInfo(path).fileName(), reason));
+    QVERIFY(form.sheetPicture().isNull());
+  }
+
+  // A sheet cut short while "Ouvrir" reads it: the window lives on and shows the sheet as it was
+  // or says why it cannot. The cut comes at several moments of the reading.
+  void sheetCutWhileOpening() {
+    const QByteArray bytes = sheetBmp(16, 16 * 16384, 16);
+    const QString path = dir_.filePath(QStringLiteral("cut.bmp"));
+    for (const int delayMs : {0, 1, 2, 4, 8, 16}) {
+      writeFile(QStringLiteral("cut.bmp"), bytes);
+      Form1 form;
+      form.Option6->click();
+      std::thread cutter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        QFile::resize(path, 1000);
+      });
+      form.openFile(path);
+      cutter.join();
+      const QString output = form.text2->outputText();
+      if (form.sheetPicture().isNull()) {
+        QVERIFY2(output.startsWith(QStringLiteral("Impossible d'ouvrir le fichier\r\ncut.bmp\r\n")),
+                 qPrintable(output));
+      } else {
+        QCOMPARE(output, QStringLiteral("Image valide."));
+        QCOMPARE(form.Text3->text(), QStringLiteral("Nombre de sprites: 16384"));
+      }
+    }
   }
 
   void createWithoutFile() {
@@ -586,6 +718,29 @@ class CommandsTest : public QObject {
     QCOMPARE(form.text2->outputText(),
              QStringLiteral("M\u00E9moire insuffisante.\r\nR\u00E9essayez avec moins de sprites."));
     QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  // The memory running out while the box lays a huge text out, long after "Créer" put it there
+  // (here on a resize that brings more of it into view), shows the memory message and leaves the
+  // window working. Run again as a child process whose address space is then held to what it has.
+  void memoryRunsOutLayingTheTextOut() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow memory needs more address space than a limit leaves");
+#endif
+    if (qEnvironmentVariableIsSet("KY_TEST_LAYOUT_CHILD")) {
+      layOutUnderALimit();
+      return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KY_TEST_LAYOUT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("memoryRunsOutLayingTheTextOut")});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
+    QVERIFY2(child.exitCode() == 0, output.constData());
   }
 
   void help_data() {
