@@ -125,6 +125,7 @@ class Reader {
   std::optional<DataLine> pending_;  // a line whose layout the next one decides
   int pendingLine_ = 0;
   std::vector<std::uint32_t> carried_;        // a part's rows of the block the part before left
+  bool dataCarried_ = false;                  // and any data line there
   std::vector<std::vector<RowBits>> joined_;  // the parts appended after rows_, but Graphlib's
   std::size_t joinedRows_ = 0;
 };
@@ -228,6 +229,7 @@ void Reader::graphlib(const DataLine& d, int line) {
   if (block_ == kNoBlock)
     throw SpriteTextError(
         line, "ligne hors des blocs « clair: », « foncé: », « mask: » (32×32 Graphlib)");
+  dataCarried_ = dataCarried_ || block_ == kCarried;  // size lines too
   if (d.directive == Directive::Word) {
     if (d.count == 2 && d.values[0] == 32 && d.values[1] == 4) return;  // size line
     throw SpriteTextError(line,
@@ -255,7 +257,7 @@ void Reader::place(std::size_t block, std::uint32_t value, int line) {
 
 bool Reader::append(Reader&& next) {
   if (*layout_ == TextLayout::Graphlib) {
-    if (!next.carried_.empty() && block_ == kNoBlock) return false;
+    if (next.dataCarried_ && block_ == kNoBlock) return false;
     for (std::size_t b = 0; b < 3; ++b)
       if (next.titleLine_[b] != 0 && titleLine_[b] != 0) return false;
     appendGraphlib(next);

@@ -488,6 +488,7 @@ const Fault kFaults[] = {
     {"WordInLongs", " dc.w 1,2\n", true},
     {"LongInWords", " dc.l 1\n", false},
     {"SizeLineOfTheOtherFormat", " dc.b 32,2\n", false},
+    {"GraphlibSizeLine", " dc.w 32,4\n", false},
     {"RowRemoved", "", true},
     {"RowAdded", " dc.l %1\n", false},
     {"Title", "clair:\n", false},
