@@ -86,10 +86,8 @@ int runConvert(const ConvertOptions& options) {
   const auto produce = [&](TextSink& sink) {
     convertSheet(picture, count, settings, ConversionThreads{threads}, sink);
   };
-  // "-o -" is standard output, as "-" is standard input.
-  const bool toFile = options.output && *options.output != "-";
   try {
-    if (toFile) {
+    if (options.output) {
       replaceFile(*options.output, produce);
     } else {
       DescriptorSink out(STDOUT_FILENO);
@@ -100,7 +98,7 @@ int runConvert(const ConvertOptions& options) {
     complain(subject, "mémoire insuffisante, réessayez avec moins de sprites");
     return kExitBadInput;
   } catch (const IoError& e) {
-    complain(toFile ? std::string_view(*options.output) : "sortie standard", e.what());
+    complain(options.output ? std::string_view(*options.output) : kStandardOutput, e.what());
     return kExitBadInput;
   }
   return kExitOk;
