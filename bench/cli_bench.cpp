@@ -4,12 +4,11 @@
 //
 // Writes /tmp/ky-cli-bench-PID-{4,65536,262144}.bmp (and the text ky-convert makes of them), then,
 // for each size, runs `cat picture`, `cat text`, `ky-convert --size 16 --masked ARGUMENT...
-// picture` and the way back, `ky-convert --reverse text`, in turn, all to /dev/null, N rounds
-// interleaved. Prints medians and checks the budgets:
+// picture` and the way back, `ky-convert --reverse text`, each also with `-j 1`, in turn, all to
+// /dev/null, N rounds interleaved. Prints medians and checks the budgets:
 //   ky-convert <= 1.5 × (cat picture + cat text) for 4 sprites, 2.5 × for 65,536, 2 × for
 //   262,144; 4× the sprites <= 4.4× the time; peak memory <= picture + text + 64 MB;
-//   --reverse <= 2 × the forward conversion on one thread (`-j 1`, also timed: the way back has
-//   one thread).
+//   --reverse <= 2 × the forward conversion, both on the default threads.
 // Exits 1 when a budget is missed.
 #include <fcntl.h>
 #include <spawn.h>
@@ -138,7 +137,7 @@ double fileMiB(const std::string& path) {
 struct Figures {
   int sprites = 0;
   double pictureMiB = 0, textMiB = 0;
-  double catPicture = 0, catText = 0, convert = 0, convertOne = 0, reverse = 0;
+  double catPicture = 0, catText = 0, convert = 0, convertOne = 0, reverse = 0, reverseOne = 0;
   double peakMiB = 0, reversePeakMiB = 0;
 };
 
@@ -161,13 +160,15 @@ Figures measure(const std::vector<std::string>& program, int sprites, int runs, 
   std::vector<std::string> convertOne = convert;
   convertOne.insert(convertOne.end() - 1, {"-j", "1"});  // after any -j given
   const std::vector<std::string> reverse = {program.front(), "--reverse", text};
+  const std::vector<std::string> reverseOne = {program.front(), "--reverse", "-j", "1", text};
   // One warm-up of each so that every file is in the page cache before timing.
   runToDevNull(catPicture);
   runToDevNull(catText);
   runToDevNull(convert);
   runToDevNull(reverse);
 
-  std::vector<double> tPicture, tText, tConvert, tConvertOne, tReverse, peak, reversePeak;
+  std::vector<double> tPicture, tText, tConvert, tConvertOne, tReverse, tReverseOne, peak,
+      reversePeak;
   for (int i = 0; i < runs; ++i) {
     tPicture.push_back(runToDevNull(catPicture).seconds);
     tText.push_back(runToDevNull(catText).seconds);
@@ -178,6 +179,7 @@ Figures measure(const std::vector<std::string>& program, int sprites, int runs, 
     const Run back = runToDevNull(reverse);
     tReverse.push_back(back.seconds);
     reversePeak.push_back(back.peakMiB);
+    tReverseOne.push_back(runToDevNull(reverseOne).seconds);
   }
 
   Figures f;
@@ -189,6 +191,7 @@ Figures measure(const std::vector<std::string>& program, int sprites, int runs, 
   f.convert = median(tConvert);
   f.convertOne = median(tConvertOne);
   f.reverse = median(tReverse);
+  f.reverseOne = median(tReverseOne);
   f.peakMiB = *std::max_element(peak.begin(), peak.end());
   f.reversePeakMiB = *std::max_element(reversePeak.begin(), reversePeak.end());
   if (!keep) {
@@ -234,12 +237,13 @@ int main(int argc, char** argv) {
                 f.pictureMiB, f.textMiB, runs);
     std::printf("  cat picture %.4f s, cat text %.4f s, ky-convert %.4f s, peak %.1f MiB\n",
                 f.catPicture, f.catText, f.convert, f.peakMiB);
-    std::printf("  ky-convert -j 1 %.4f s, ky-convert --reverse %.4f s, peak %.1f MiB\n",
-                f.convertOne, f.reverse, f.reversePeakMiB);
+    std::printf("  ky-convert --reverse %.4f s, peak %.1f MiB\n", f.reverse, f.reversePeakMiB);
+    std::printf("  -j 1: ky-convert %.4f s, ky-convert --reverse %.4f s (%.2f x)\n", f.convertOne,
+                f.reverseOne, f.reverseOne / f.convertOne);
     ok &= check("ky-convert / (cat picture + cat text)", f.convert / (f.catPicture + f.catText),
                 budget.ratio, "x");
     ok &= check("peak memory", f.peakMiB, f.pictureMiB + f.textMiB + 64.0, "MiB");
-    ok &= check("--reverse / forward on one thread", f.reverse / f.convertOne, 2.0, "x");
+    ok &= check("--reverse / forward", f.reverse / f.convert, 2.0, "x");
   }
   ok &= check("time for 4x the sprites / time for 1x", all[2].convert / all[1].convert, 4.4, "x");
   return ok ? 0 : 1;

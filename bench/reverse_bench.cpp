@@ -1,6 +1,7 @@
 // From text back to a picture against the forward conversion of the same sheet: the 65,536-sprite
 // 16×16 masked sheet (16.7 M pixels, 62 MiB of text). Both are timed in each iteration, their
-// output handed to a sink that keeps only its last piece, as a program writing a file does.
+// output handed to a sink that keeps only its last piece, as a program writing a file does; on
+// one thread (argument 1) and on the hardware threads (argument 0), as ky-convert -j.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "conversion.h"
 #include "reverse_text.h"
 #include "sprite_bitmap_writer.h"
+#include "task_pool.h"
 
 namespace {
 
@@ -68,22 +70,24 @@ double since(std::chrono::steady_clock::time_point t0) {
 
 void reverse(benchmark::State& state) {
   const Workload& work = workload();
+  const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : ky::hardwareThreads();
   double forward = 0, parse = 0, backward = 0;
   for (auto _ : state) {
     LastPieceSink textOut;
-    ky::ConversionObserver quiet;
     auto t0 = std::chrono::steady_clock::now();
-    ky::convertSheet(work.picture, kSprites, work.settings, quiet, textOut);
+    ky::convertSheet(work.picture, kSprites, work.settings, ky::ConversionThreads{threads},
+                     textOut);
     forward += since(t0);
 
     t0 = std::chrono::steady_clock::now();
-    const ky::SpritePlanes planes = ky::readSpriteText(work.text, {});
+    const ky::SpritePlanes planes =
+        ky::readSpriteText(work.text, {}, ky::Picture::kMaxPixels, ky::ReadThreads{threads});
     parse += since(t0);
-    benchmark::DoNotOptimize(planes.rows().data());
+    benchmark::DoNotOptimize(planes.parts().data());
 
     LastPieceSink bitmapOut;
     t0 = std::chrono::steady_clock::now();
-    ky::reverseText(work.text, {}, bitmapOut);
+    ky::reverseText(work.text, {}, threads, bitmapOut);
     const double seconds = since(t0);
     backward += seconds;
     state.SetIterationTime(seconds);
@@ -100,6 +104,8 @@ void reverse(benchmark::State& state) {
 
 BENCHMARK(reverse)
     ->Name("reverse_sprite16_masked_65536")
+    ->Arg(1)
+    ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -1,6 +1,5 @@
 #include "convert_command.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <new>
@@ -14,12 +13,12 @@
 #include "diagnostic_text.h"
 #include "diagnostics.h"
 #include "image_module.h"
+#include "job_threads.h"
 #include "output_file.h"
 #include "picture_error.h"
 #include "picture_reader.h"
 #include "sprite_sheet.h"
 #include "strict_error.h"
-#include "task_pool.h"
 
 namespace ky {
 namespace {
@@ -53,22 +52,11 @@ Picture readPicture(const ConvertOptions& options, int threads) {
   return readPictureFile(options.picture, readWithImageModule, bands);
 }
 
-// Each thread reserves address space of its own (a stack, an allocator arena: some 70 MB), which
-// a limit on it (ulimit -v) counts though little of it is used; under such a limit the threads
-// would run out where one thread does not. Then the default is one thread.
-int defaultThreads() {
-  for (const auto resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    rlimit limit{};
-    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return 1;
-  }
-  return hardwareThreads();
-}
-
 }  // namespace
 
 int runConvert(const ConvertOptions& options) {
   const std::string_view subject = options.picture == "-" ? kStandardInput : options.picture;
-  const int threads = options.jobs > 0 ? options.jobs : defaultThreads();
+  const int threads = jobThreads(options.jobs);
 
   Picture picture;
   try {

@@ -326,6 +326,7 @@ CommandLine finishReverse(ParseState& state) {
   result.reverse.text = state.pictures.front();
   result.reverse.output = state.result.options.output;
   result.reverse.layout = layout;
+  result.reverse.jobs = state.result.options.jobs;
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "convert_command.h"
 #include "diagnostics.h"
 #include "input_bytes.h"
+#include "job_threads.h"
 #include "output_file.h"
 #include "reverse_text.h"
 
@@ -20,7 +21,8 @@ namespace {
 constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
 
 void writeBitmap(std::string_view text, const ReverseOptions& options) {
-  const auto produce = [&](TextSink& sink) { reverseText(text, options.layout, sink); };
+  const int threads = jobThreads(options.jobs);
+  const auto produce = [&](TextSink& sink) { reverseText(text, options.layout, threads, sink); };
   if (options.output) {
     replaceFile(*options.output, produce);
     return;

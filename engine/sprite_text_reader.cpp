@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sprite_text_scanner.h"
+#include "task_pool.h"
 
 namespace ky {
 namespace {
@@ -66,15 +67,38 @@ std::string titleText(int block) {
   return quoted(std::string(kTitles[static_cast<std::size_t>(block)]) + ":");
 }
 
+constexpr int kNoBlock = -1;  // no Graphlib title yet
+constexpr int kCarried = -2;  // in a part before its first title: the block left by the one before
+
+template <typename Row>
+auto& planeOf(Row& row, std::size_t block) {
+  return block == 0 ? row.light : block == 1 ? row.dark : row.mask;
+}
+
 // The state of one read: the layout once known, Graphlib's current block, the rows so far.
+// A part of a text is read with the layout the lines before it settled, then appended.
 class Reader {
  public:
   Reader(LayoutSet allowed, std::uint64_t maxPixels)
       : allowed_(allowed), layout_(onlyLayout(allowed)), maxPixels_(maxPixels) {}
+  static Reader part(TextLayout layout, std::uint64_t maxPixels) {
+    Reader reader(bit(layout), maxPixels);
+    reader.block_ = kCarried;
+    return reader;
+  }
 
   void reserve(std::uint64_t rows) { rows_.reserve(static_cast<std::size_t>(rows)); }
   void label(std::string_view name, int line);
   void data(const DataLine& d, int line);
+  // The layout is known and no line waits for the next one to tell it.
+  bool settled() const { return layout_ && !pending_; }
+  TextLayout layout() const { return *layout_; }
+  std::size_t rowCount() const { return rows_.size() + joinedRows_; }
+  // Graphlib's rows in a part: those of the blocks it opens, then those it carries.
+  std::size_t graphlibRows() const { return rows_.size() + carried_.size(); }
+  // Adds the rows of the part read next; false where the two do not join (the part's lines
+  // outside any block, a title both repeat), a fault whose line only a read on one thread names.
+  bool append(Reader&& next);
   SpritePlanes finish(std::string_view text, int lastLine);
 
  private:
@@ -85,6 +109,8 @@ class Reader {
   void genlib(const DataLine& d, int line);
   void graphlib(const DataLine& d, int line);
   void push(const RowBits& row, int line);
+  void place(std::size_t block, std::uint32_t value, int line);
+  void appendGraphlib(const Reader& next);
   [[noreturn]] void wrongLine(const DataLine& d, int line, int expected) const;
   void checkBlocks(int lastLine) const;
 
@@ -98,6 +124,10 @@ class Reader {
   std::vector<RowBits> rows_;
   std::optional<DataLine> pending_;  // a line whose layout the next one decides
   int pendingLine_ = 0;
+  std::vector<std::uint32_t> carried_;        // a part's rows of the block the part before left
+  bool dataCarried_ = false;                  // and any data line there
+  std::vector<std::vector<RowBits>> joined_;  // the parts appended after rows_, but Graphlib's
+  std::size_t joinedRows_ = 0;
 };
 
 void Reader::label(std::string_view name, int line) {
@@ -196,9 +226,10 @@ void Reader::genlib(const DataLine& d, int line) {
 }
 
 void Reader::graphlib(const DataLine& d, int line) {
-  if (block_ < 0)
+  if (block_ == kNoBlock)
     throw SpriteTextError(
         line, "ligne hors des blocs « clair: », « foncé: », « mask: » (32×32 Graphlib)");
+  dataCarried_ = dataCarried_ || block_ == kCarried;  // size lines too
   if (d.directive == Directive::Word) {
     if (d.count == 2 && d.values[0] == 32 && d.values[1] == 4) return;  // size line
     throw SpriteTextError(line,
@@ -210,17 +241,50 @@ void Reader::graphlib(const DataLine& d, int line) {
                             std::to_string(d.count) + " valeurs dans une ligne dc.l, 1 attendue");
     wrongLine(d, line, 0);
   }
-  const auto b = static_cast<std::size_t>(block_);
-  const std::size_t index = blockRows_[b]++;
-  lastRowLine_[b] = line;
+  if (block_ == kCarried) {
+    carried_.push_back(d.values[0]);
+    return;
+  }
+  place(static_cast<std::size_t>(block_), d.values[0], line);
+}
+
+void Reader::place(std::size_t block, std::uint32_t value, int line) {
+  const std::size_t index = blockRows_[block]++;
+  lastRowLine_[block] = line;
   if (index == rows_.size()) push({32, 0, 0, 0}, line);
-  RowBits& row = rows_[index];
-  (b == 0 ? row.light : b == 1 ? row.dark : row.mask) = d.values[0];
+  planeOf(rows_[index], block) = value;
+}
+
+bool Reader::append(Reader&& next) {
+  if (*layout_ == TextLayout::Graphlib) {
+    if (next.dataCarried_ && block_ == kNoBlock) return false;
+    for (std::size_t b = 0; b < 3; ++b)
+      if (next.titleLine_[b] != 0 && titleLine_[b] != 0) return false;
+    appendGraphlib(next);
+    return true;
+  }
+  const std::uint64_t rows = rowCount() + next.rows_.size();
+  if (rows * static_cast<std::uint64_t>(edge(layoutSize(*layout_))) > maxPixels_) return false;
+  blockRows_[0] += next.blockRows_[0];
+  joinedRows_ += next.rows_.size();
+  joined_.push_back(std::move(next.rows_));
+  return true;
+}
+
+// The part's carried rows continue the current block, each block it opens starts there.
+void Reader::appendGraphlib(const Reader& next) {
+  for (const std::uint32_t value : next.carried_) place(static_cast<std::size_t>(block_), value, 0);
+  for (std::size_t b = 0; b < 3; ++b) {
+    if (next.titleLine_[b] == 0) continue;
+    titleLine_[b] = next.titleLine_[b];
+    for (std::size_t i = 0; i < next.blockRows_[b]; ++i) place(b, planeOf(next.rows_[i], b), 0);
+  }
+  if (next.block_ != kCarried) block_ = next.block_;
 }
 
 void Reader::push(const RowBits& row, int line) {
   const auto edge = static_cast<std::uint64_t>(row.size);
-  if ((rows_.size() + 1) * edge > maxPixels_) {
+  if ((rowCount() + 1) * edge > maxPixels_) {
     throw SpriteTextError(
         line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels_) + " pixels");
   }
@@ -249,7 +313,7 @@ SpritePlanes Reader::finish(std::string_view text, int lastLine) {
     layout_ = TextLayout::Sprite16Unmasked;
     apply(*pending_, pendingLine_);
   }
-  if (rows_.empty()) {
+  if (rowCount() == 0) {
     throw SpriteTextError(std::max(1, lastLine),
                           text.empty() ? "texte vide" : "aucune ligne de sprite (dc.w ou dc.l)");
   }
@@ -262,7 +326,8 @@ SpritePlanes Reader::finish(std::string_view text, int lastLine) {
     throw SpriteTextError(lastRowLine_[0], std::to_string(blockRows_[0]) + " " + what +
                                                ": pas un multiple de " + std::to_string(edge));
   }
-  return SpritePlanes(layout, std::move(rows_));
+  joined_.insert(joined_.begin(), std::move(rows_));
+  return SpritePlanes(layout, std::move(joined_));
 }
 
 }  // namespace
@@ -290,11 +355,33 @@ std::string_view layoutName(TextLayout layout) {
 }
 
 SpritePlanes::SpritePlanes(TextLayout layout, std::vector<RowBits> rows)
-    : layout_(layout), rows_(std::move(rows)) {}
+    : SpritePlanes(layout, [&] {
+        std::vector<std::vector<RowBits>> parts;
+        parts.push_back(std::move(rows));
+        return parts;
+      }()) {}
+
+SpritePlanes::SpritePlanes(TextLayout layout, std::vector<std::vector<RowBits>> parts)
+    : layout_(layout) {
+  std::size_t end = 0;
+  for (std::vector<RowBits>& part : parts) {
+    if (part.empty()) continue;
+    end += part.size();
+    ends_.push_back(end);
+    parts_.push_back(std::move(part));
+  }
+}
+
+const RowBits& SpritePlanes::row(int y) const {
+  const auto at = static_cast<std::size_t>(y);
+  const auto part =
+      static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), at) - ends_.begin());
+  return parts_[part][at - (part == 0 ? 0 : ends_[part - 1])];
+}
 
 PixelClass SpritePlanes::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return PixelClass::Transparent;
-  const RowBits& row = rows_[static_cast<std::size_t>(y)];
+  const RowBits& row = this->row(y);
   const int shift = row.size - 1 - x;
   if (((row.mask >> shift) & 1u) == 0) return PixelClass::Transparent;
   return static_cast<PixelClass>(1u | ((row.dark >> shift) & 1u) << 1 |
@@ -318,18 +405,111 @@ std::int32_t SpritePlanes::point(int x, int y) const {
   return kTransparentColour;
 }
 
-SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
-                            std::uint64_t maxPixels) {
-  Reader reader(allowedLayouts(options), maxPixels);
-  // Ky's shortest row lines are 41 bytes: reserved once, grown only for hand-written text.
-  reader.reserve(std::min<std::uint64_t>(text.size() / 40, maxPixels / 16));
-  SpriteTextScanner scanner(text);
+namespace {
+
+// Parts of the text under this are not worth a thread.
+constexpr std::size_t kMinPartBytes = std::size_t{256} << 10;
+constexpr int kPartsPerThread = 4;
+
+// Ky's shortest row lines are 41 bytes: reserved once, grown only for hand-written text.
+void reserveFor(Reader& reader, std::size_t bytes, std::uint64_t maxPixels) {
+  reader.reserve(std::min<std::uint64_t>(bytes / 40, maxPixels / 16));
+}
+
+// Reads the scanner's lines into reader, until the text ends or, with untilSettled, the layout
+// is settled.
+void feed(Reader& reader, SpriteTextScanner& scanner, bool untilSettled) {
   ScannedLine scanned;
-  while (scanner.next(scanned)) {
+  while (!(untilSettled && reader.settled()) && scanner.next(scanned)) {
     if (!scanned.label.empty()) reader.label(scanned.label, scanner.line());
     if (scanned.hasData) reader.data(scanned.data, scanner.line());
   }
+}
+
+SpritePlanes readOnOneThread(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
+  Reader reader(allowed, maxPixels);
+  reserveFor(reader, text.size(), maxPixels);
+  SpriteTextScanner scanner(text);
+  feed(reader, scanner, false);
   return reader.finish(text, scanner.line());
+}
+
+// Where each part of rest begins, at line starts, the end last; one part where threads do not pay.
+std::vector<std::size_t> partStarts(std::string_view rest, const ReadThreads& threads) {
+  const std::size_t wanted =
+      threads.partBytes > 0
+          ? 1 + rest.size() / threads.partBytes
+          : std::clamp<std::size_t>(rest.size() / kMinPartBytes, 1,
+                                    static_cast<std::size_t>(kPartsPerThread * threads.threads));
+  const std::size_t step = std::max<std::size_t>(1, rest.size() / wanted);
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < wanted; ++i) {
+    const std::size_t newline = rest.find('\n', std::max(i * step, starts.back()));
+    if (newline == std::string_view::npos || newline + 1 >= rest.size()) break;
+    starts.push_back(newline + 1);
+  }
+  starts.push_back(rest.size());
+  return starts;
+}
+
+// The threaded read, or nothing where it does not pay or the parts do not join.
+std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed,
+                                        std::uint64_t maxPixels, const ReadThreads& threads) {
+  Reader head(allowed, maxPixels);
+  SpriteTextScanner scanner(text);
+  feed(head, scanner, true);
+  const auto done = static_cast<std::size_t>(scanner.position() - text.data());
+  const std::string_view rest = text.substr(done);
+  const std::vector<std::size_t> starts = partStarts(rest, threads);
+  const int count = static_cast<int>(starts.size()) - 1;
+  if (count < 2) return std::nullopt;
+  std::vector<std::optional<Reader>> parts(static_cast<std::size_t>(count));
+  runTasks(threads.threads, count, [&](int i) {
+    const auto at = static_cast<std::size_t>(i);
+    const std::string_view lines = rest.substr(starts[at], starts[at + 1] - starts[at]);
+    Reader& part = parts[at].emplace(Reader::part(head.layout(), maxPixels));
+    reserveFor(part, lines.size(), maxPixels);
+    SpriteTextScanner partScanner = SpriteTextScanner::part(lines);
+    feed(part, partScanner, false);
+  });
+  if (head.layout() == TextLayout::Graphlib) {
+    std::size_t values = 0;
+    for (const std::optional<Reader>& part : parts) values += part->graphlibRows();
+    head.reserve(values / 3);  // the blocks are as long as each other
+  }
+  for (std::optional<Reader>& part : parts) {
+    if (!head.append(std::move(*part))) return std::nullopt;
+    part.reset();
+  }
+  return head.finish(text, 0);
+}
+
+}  // namespace
+
+SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
+                            std::uint64_t maxPixels) {
+  return readOnOneThread(text, allowedLayouts(options), maxPixels);
+}
+
+SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
+                            std::uint64_t maxPixels, const ReadThreads& threads) {
+  const bool small = threads.partBytes == 0 && text.size() < 2 * kMinPartBytes;
+  if (threads.threads > 1 && !small) {
+    try {
+      if (auto planes = readSpriteTextInParts(text, options, maxPixels, threads))
+        return std::move(*planes);
+    } catch (const SpriteTextError&) {
+      // Named below, where lines count from the start of the text.
+    }
+  }
+  return readOnOneThread(text, allowedLayouts(options), maxPixels);
+}
+
+std::optional<SpritePlanes> readSpriteTextInParts(std::string_view text,
+                                                  const LayoutOptions& options,
+                                                  std::uint64_t maxPixels,
+                                                  const ReadThreads& threads) {
+  return readInParts(text, allowedLayouts(options), maxPixels, threads);
 }
 
 }  // namespace ky

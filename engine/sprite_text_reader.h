@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -39,21 +40,27 @@ class SpritePlanes final : public PixelSource {
   static constexpr std::int32_t kTransparentColour = 0xFF00FF;  // magenta
 
   SpritePlanes(TextLayout layout, std::vector<RowBits> rows);
+  // The rows in parts read apart, in order; they are not copied into one.
+  SpritePlanes(TextLayout layout, std::vector<std::vector<RowBits>> parts);
 
   TextLayout layout() const { return layout_; }
   int edge() const { return ky::edge(layoutSize(layout_)); }
-  int count() const { return static_cast<int>(rows_.size()) / edge(); }
-  const std::vector<RowBits>& rows() const { return rows_; }
+  int count() const { return height() / edge(); }
+  std::size_t rowCount() const { return ends_.empty() ? 0 : ends_.back(); }
+  const RowBits& row(int y) const;
+  // The rows, in order, in the parts they were read in (none empty).
+  const std::vector<std::vector<RowBits>>& parts() const { return parts_; }
   // The pixel's class; a mask of 0 makes it transparent whatever the other planes say.
   PixelClass pixel(int x, int y) const;
 
   std::int32_t point(int x, int y) const override;
   int width() const override { return edge(); }
-  int height() const override { return static_cast<int>(rows_.size()); }
+  int height() const override { return static_cast<int>(rowCount()); }
 
  private:
   TextLayout layout_;
-  std::vector<RowBits> rows_;
+  std::vector<std::vector<RowBits>> parts_;
+  std::vector<std::size_t> ends_;  // the row after each part
 };
 
 // Reads assembler text in one of the four layouts: labels at the start of a line (colon or not),
@@ -64,5 +71,25 @@ class SpritePlanes final : public PixelSource {
 // when the options themselves contradict.
 SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
                             std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+
+// How ky-convert shares a read among threads.
+struct ReadThreads {
+  int threads = 1;
+  std::size_t partBytes = 0;  // text a part holds; 0: a few parts a thread, none under 256 KiB
+};
+
+// The same planes read on up to threads.threads threads: past the lines that settle the layout,
+// the text is cut at line starts into parts, each read on its own and joined in order. Texts too
+// small to pay for threads are read on the caller's thread. A text with a fault is read again on
+// one thread, so that the error is the same as above.
+SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
+                            std::uint64_t maxPixels, const ReadThreads& threads);
+// That threaded read alone, without the read again: nothing where the text does not make two
+// parts or has a fault found only once the parts are joined, and the SpriteTextError of a fault
+// found in a part may count its lines from the part's start.
+std::optional<SpritePlanes> readSpriteTextInParts(std::string_view text,
+                                                  const LayoutOptions& options,
+                                                  std::uint64_t maxPixels,
+                                                  const ReadThreads& threads);
 
 }  // namespace ky

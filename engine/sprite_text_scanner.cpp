@@ -140,6 +140,10 @@ SpriteTextScanner::SpriteTextScanner(std::string_view text)
   if (text.starts_with("\xEF\xBB\xBF")) p_ += 3;
 }
 
+SpriteTextScanner SpriteTextScanner::part(std::string_view lines) {
+  return {lines.data(), lines.data() + lines.size()};
+}
+
 void SpriteTextScanner::fail(const std::string& reason) const {
   throw SpriteTextError(line_, reason);
 }

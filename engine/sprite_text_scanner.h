@@ -32,14 +32,21 @@ struct ScannedLine {
 class SpriteTextScanner {
  public:
   explicit SpriteTextScanner(std::string_view text);
+  // The lines of a part of a text that starts at a line start, numbered from 1 within the part;
+  // unlike a whole text, a byte order mark there is not skipped.
+  static SpriteTextScanner part(std::string_view lines);
 
   // Reads the next line into out; false once the text is done. Throws SpriteTextError naming the
   // line for a value that does not parse or is too wide, or a line it cannot read.
   bool next(ScannedLine& out);
   // The 1-based number of the line last read; 0 before the first.
   int line() const { return line_; }
+  // Where the next line starts (the end once the text is done).
+  const char* position() const { return p_; }
 
  private:
+  SpriteTextScanner(const char* begin, const char* end) : p_(begin), end_(end) {}
+
   const char* kyDataLine(const char* p, DataLine& out) const;
   const char* fields(const char* p, ScannedLine& out) const;
   const char* directive(const char* p, std::string_view token, DataLine& out) const;

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes through the assembler text reader under every layout option. What it
 // accepts must come back the same through the writers and through the bitmap: the writers' text
-// of the planes reads back to the same pixels, and the bitmap decodes to them.
+// of the planes reads back to the same pixels, and the bitmap decodes to them. Read in parts of a
+// few bytes, it gives the same rows or none.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,12 +58,41 @@ void roundTrip(const ky::SpritePlanes& planes) {
   check(samePixels(planes, picture));
 }
 
+bool sameRows(const ky::SpritePlanes& a, const ky::SpritePlanes& b) {
+  if (a.layout() != b.layout() || a.height() != b.height()) return false;
+  for (int y = 0; y < a.height(); ++y) {
+    const ky::RowBits& r = a.row(y);
+    const ky::RowBits& s = b.row(y);
+    if (r.size != s.size || r.mask != s.mask || r.dark != s.dark || r.light != s.light)
+      return false;
+  }
+  return true;
+}
+
+// The read in parts, on this thread: never planes other than those of the whole read, nor planes
+// where it refuses.
+void readInParts(std::string_view text, const ky::LayoutOptions& options,
+                 const std::optional<ky::SpritePlanes>& whole) {
+  for (const std::size_t bytes : {std::size_t{1}, std::size_t{37}}) {
+    std::optional<ky::SpritePlanes> parts;
+    try {
+      parts = ky::readSpriteTextInParts(text, options, kMaxPixels, {1, bytes});
+    } catch (const ky::SpriteTextError&) {
+      continue;
+    }
+    check(!parts || (whole && sameRows(*whole, *parts)));
+  }
+}
+
 void read(std::string_view text, const ky::LayoutOptions& options) {
+  std::optional<ky::SpritePlanes> whole;
   try {
-    roundTrip(ky::readSpriteText(text, options, kMaxPixels));
+    whole = ky::readSpriteText(text, options, kMaxPixels);
+    roundTrip(*whole);
   } catch (const ky::SpriteTextError& e) {
     check(e.line() >= 1 && std::string_view(e.what()).size() > 0);
   }
+  readInParts(text, options, whole);
 }
 
 }  // namespace

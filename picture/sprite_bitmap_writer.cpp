@@ -1,7 +1,10 @@
 #include "sprite_bitmap_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "ordered_writer.h"
 
 namespace ky {
 namespace {
@@ -13,6 +16,8 @@ constexpr std::size_t kPaletteBytes =
 constexpr std::size_t kPixelOffset = kFileHeader + kInfoHeader + kPaletteBytes;
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots an inch
 constexpr std::size_t kChunk = 1 << 16;
+// Bands of rows a thread may have made and waiting for their turn.
+constexpr int kBandsPerThread = 4;
 
 void put16(char*& p, std::uint32_t v) {
   for (int i = 0; i < 2; ++i) *p++ = static_cast<char>(v >> (8 * i));
@@ -48,6 +53,19 @@ void putRow(char* out, const RowBits& row) {
   }
 }
 
+// Rows first .. last-1 at out, the last one first, as a bottom-up bitmap stores them.
+void putRowsUpward(const SpritePlanes& sprites, std::size_t first, std::size_t last, char* out) {
+  const auto width = static_cast<std::size_t>(sprites.width());
+  std::size_t start = 0;
+  for (const std::vector<RowBits>& part : sprites.parts()) {
+    if (start >= last) break;
+    const std::size_t end = start + part.size();
+    for (std::size_t y = std::max(first, start); y < std::min(last, end); ++y)
+      putRow(out + (last - 1 - y) * width, part[y - start]);
+    start = end;
+  }
+}
+
 void putHeaders(char* p, const SpritePlanes& sprites) {
   const auto width = static_cast<std::uint32_t>(sprites.width());
   const auto height = static_cast<std::uint32_t>(sprites.height());
@@ -74,25 +92,31 @@ void putHeaders(char* p, const SpritePlanes& sprites) {
 
 std::size_t spriteBitmapSize(const SpritePlanes& sprites) {
   // A row of 16 or 32 one-byte pixels needs no padding to four bytes.
-  return kPixelOffset + static_cast<std::size_t>(sprites.width()) * sprites.rows().size();
+  return kPixelOffset + static_cast<std::size_t>(sprites.width()) * sprites.rowCount();
 }
 
 void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink) {
-  std::array<char, kChunk> buffer;
-  putHeaders(buffer.data(), sprites);
-  sink.write(std::string_view(buffer.data(), kPixelOffset));
-  const auto& rows = sprites.rows();
+  writeSpriteBitmap(sprites, 1, sink);
+}
+
+void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink) {
+  std::array<char, kPixelOffset> headers;
+  putHeaders(headers.data(), sprites);
+  sink.write(std::string_view(headers.data(), headers.size()));
+  // Bands of rows from the bottom, the first band holding the last rows.
+  const std::size_t rows = sprites.rowCount();
   const auto width = static_cast<std::size_t>(sprites.width());
-  std::size_t used = 0;
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    if (used + width > buffer.size()) {
-      sink.write(std::string_view(buffer.data(), used));
-      used = 0;
-    }
-    putRow(buffer.data() + used, *row);
-    used += width;
-  }
-  sink.write(std::string_view(buffer.data(), used));
+  const std::size_t bandRows = kChunk / width;
+  const int bands = static_cast<int>((rows + bandRows - 1) / bandRows);
+  const auto produce = [&](int band, std::string& buffer) {
+    const std::size_t last = rows - static_cast<std::size_t>(band) * bandRows;
+    const std::size_t first = last - std::min(bandRows, last);
+    buffer.resize((last - first) * width);
+    putRowsUpward(sprites, first, last, buffer.data());
+  };
+  // Each thread started has a few bands to make, or it would cost more than it saves.
+  const int used = std::clamp(bands / kBandsPerThread, 1, std::max(1, threads));
+  writeInOrder(used, bands, kBandsPerThread * used, produce, sink);
 }
 
 std::string spriteBitmap(const SpritePlanes& sprites) {

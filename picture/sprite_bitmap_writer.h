@@ -20,6 +20,8 @@ std::size_t spriteBitmapSize(const SpritePlanes& sprites);
 // The sprites as a Windows bitmap, stacked top to bottom, as wide as they are (16 or 32 pixels):
 // 8 bits a pixel, the palette above, rows stored bottom-up. Handed to sink in pieces.
 void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink);
+// The same bytes, bands of rows made on up to `threads` threads, handed to sink in order.
+void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink);
 // The same bytes in one buffer.
 std::string spriteBitmap(const SpritePlanes& sprites);
 

@@ -189,6 +189,41 @@ TEST_F(ReverseTest, HandWrittenTextGivesThePixelsItSays) {
   expectPixels(r.out, expected, true);
 }
 
+// Texts large enough for the threads to start (over 1 MiB): the bitmap of one thread on any
+// number of them, and a fault far into the text refused at the same line.
+TEST_F(ReverseTest, ThreadsGiveTheBitmapAndTheRefusalOfOneThread) {
+  std::mt19937 random(3);
+  const auto value = [&random] { return " " + std::to_string(random() % 0x10000); };
+  std::string masked16 = "ship:\n";
+  for (int i = 0; i < 16 * 3000; ++i)
+    masked16 += " dc.w" + value() + "," + value() + "," + value() + "\n";
+  std::string graphlib;
+  for (const char* title : {"clair:\n", "foncé:\n", "mask:\n"}) {
+    graphlib += title;
+    for (int i = 0; i < 32 * 1200; ++i) graphlib += " dc.l" + value() + "\n";
+  }
+  for (const std::string& content : {masked16, graphlib}) {
+    const std::string text = write("big.s", content);
+    const ChildResult one = runChild(kProgram, {"--reverse", "-j", "1", text});
+    ASSERT_EQ(one.exitStatus, 0) << one.err;
+    for (const std::vector<std::string>& threads :
+         {std::vector<std::string>{"-j", "4"}, {"--jobs=3"}, {}}) {
+      const ChildResult many = runChild(kProgram, joined({"--reverse"}, joined(threads, {text})));
+      EXPECT_EQ(many.exitStatus, 0) << many.err;
+      EXPECT_TRUE(many.out == one.out);
+    }
+    std::string faulty = content;
+    faulty.insert(faulty.find('\n', faulty.size() * 3 / 4) + 1, " dc.w 1,2\n");
+    const std::string bad = write("bad.s", faulty);
+    const ChildResult badOne = runChild(kProgram, {"--reverse", "-j", "1", bad});
+    const ChildResult badMany = runChild(kProgram, {"--reverse", "-j", "4", bad});
+    EXPECT_EQ(badOne.exitStatus, 1);
+    EXPECT_EQ(badMany.exitStatus, 1);
+    EXPECT_EQ(badMany.out, "");
+    EXPECT_EQ(badMany.err, badOne.err);
+  }
+}
+
 // ---- refused texts ---------------------------------------------------------------------------
 
 std::string graphlibBlocks(int clair, int fonce, int mask) {

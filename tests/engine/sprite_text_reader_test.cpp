@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,7 +216,7 @@ class HandWritten : public ::testing::TestWithParam<HandCase> {};
 void expectRows(const SpritePlanes& planes, const std::function<RowBits(int)>& expected) {
   for (int y = 0; y < planes.height(); ++y) {
     const RowBits want = expected(y);
-    const RowBits& got = planes.rows()[static_cast<std::size_t>(y)];
+    const RowBits& got = planes.row(y);
     EXPECT_EQ(got.size, want.size) << "row " << y;
     EXPECT_EQ(got.mask, want.mask) << "row " << y;
     EXPECT_EQ(got.dark, want.dark) << "row " << y;
@@ -255,8 +258,8 @@ TEST(HandWrittenTitleName, SizeLineOrFirstRowTheNextLineTells) {
   const SpritePlanes small = readSpriteText(sizeLine + rows(" dc.w 1,2\n", 15), {});
   EXPECT_EQ(small.layout(), TextLayout::Sprite16Unmasked);
   ASSERT_EQ(small.count(), 1);
-  EXPECT_EQ(small.rows()[0].dark, 32u);
-  EXPECT_EQ(small.rows()[0].light, 4u);
+  EXPECT_EQ(small.row(0).dark, 32u);
+  EXPECT_EQ(small.row(0).light, 4u);
 
   const std::string block = rows(" dc.l 1\n", 32);
   const SpritePlanes large =
@@ -370,6 +373,171 @@ TEST(ReadOptions, BothSizesAtOnceAreRefused) {
   const LayoutOptions both{SpriteSize::Small, TargetFormat::Genlib, std::nullopt};
   EXPECT_THROW(readSpriteText(kMaskedRow, both), std::invalid_argument);
 }
+
+// ---- read in parts on threads --------------------------------------------------------------
+
+// What a read gives: the layout and every row, or the line and the reason of its error.
+struct Outcome {
+  std::optional<TextLayout> layout;
+  std::vector<std::array<std::uint32_t, 4>> rows;
+  int line = 0;
+  std::string reason;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcome(const std::function<SpritePlanes()>& read) {
+  Outcome o;
+  try {
+    const SpritePlanes planes = read();
+    o.layout = planes.layout();
+    for (int y = 0; y < planes.height(); ++y) {
+      const RowBits& r = planes.row(y);
+      o.rows.push_back({static_cast<std::uint32_t>(r.size), r.mask, r.dark, r.light});
+    }
+  } catch (const SpriteTextError& e) {
+    o.line = e.line();
+    o.reason = e.what();
+  }
+  return o;
+}
+
+// Parts from one line each to a few hundred bytes: their borders fall inside sprites, between a
+// name and its rows, on size lines, comments and Graphlib's titles.
+const ReadThreads kSplits[] = {{2, 1}, {3, 23}, {8, 61}, {4, 400}};
+
+// The read on one thread; the threaded reads are checked against it.
+Outcome expectSameOnThreads(const std::string& text, const LayoutOptions& options,
+                            std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max()) {
+  const Outcome one = outcome([&] { return readSpriteText(text, options, maxPixels); });
+  for (const ReadThreads& threads : kSplits) {
+    const Outcome many = outcome([&] { return readSpriteText(text, options, maxPixels, threads); });
+    EXPECT_TRUE(many == one) << threads.threads << " threads, parts of " << threads.partBytes
+                             << " bytes: line " << many.line << " « " << many.reason
+                             << " » against line " << one.line << " « " << one.reason << " »";
+    // Before any read again on one thread: a sound text is read in parts, a faulty one never
+    // gives planes.
+    std::optional<SpritePlanes> parts;
+    try {
+      parts = readSpriteTextInParts(text, options, maxPixels, threads);
+    } catch (const SpriteTextError&) {
+    }
+    if (one.layout) {
+      EXPECT_TRUE(parts && outcome([&] { return std::move(*parts); }) == one)
+          << "not read in parts of " << threads.partBytes << " bytes";
+    } else {
+      EXPECT_FALSE(parts) << "read in parts of " << threads.partBytes << " bytes";
+    }
+  }
+  return one;
+}
+
+// Ky's text with what hand-written sources add at line starts: comments, empty lines, another
+// label, LF for CR LF here and there, a byte order mark.
+std::string decorated(const std::string& text, unsigned seed) {
+  static const char* const kExtras[] = {"* note\r\n", "\t; rien\n", "\n", "autre\n", "\r\n"};
+  std::mt19937 random(seed);
+  std::string out = seed % 2 ? "\xEF\xBB\xBF" : "";
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+    if (random() % 5 == 0) out += kExtras[random() % std::size(kExtras)];
+    std::string line = text.substr(start, end - start);
+    if (line.size() > 1 && line[line.size() - 2] == '\r' && random() % 3 == 0)
+      line.erase(line.size() - 2, 1);
+    out += line;
+    start = end;
+  }
+  return out;
+}
+
+class ThreadedRead : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ThreadedRead, GivesTheRowsOfOneThread) {
+  const LayoutCase& c = GetParam();
+  unsigned seed = 1;
+  for (const ConvertSettings& settings : headerVariants(c)) {
+    const RowSource sheet = randomSheet(ky::edge(c.size), 6, seed);
+    const std::string text = convert(sheet, 6, settings);
+    for (const std::string& variant : {text, decorated(text, seed), decorated(text, seed + 1)}) {
+      for (const LayoutOptions& options : {LayoutOptions{}, optionsFor(c)}) {
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << ", options " << options.size.has_value());
+        const Outcome one = expectSameOnThreads(variant, options);
+        ASSERT_EQ(one.layout, c.layout) << one.line << " " << one.reason;
+      }
+    }
+    ++seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, ThreadedRead, ::testing::ValuesIn(kLayouts),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A line replaced, removed or added at a given line of Ky's text: a fault in some part.
+struct Fault {
+  const char* name;
+  std::string line;  // what stands at the line; empty: the line is removed
+  bool replaces;
+};
+
+const Fault kFaults[] = {
+    {"Illegible", " dc.w\t%1x,%0,%0\n", true},
+    {"TooWide", " dc.l\t$123456789\n", true},
+    {"UnknownDirective", "\teven\n", false},
+    {"TooManyValues", " dc.w 1,2,3,4,5\n", true},
+    {"WordInLongs", " dc.w 1,2\n", true},
+    {"LongInWords", " dc.l 1\n", false},
+    {"SizeLineOfTheOtherFormat", " dc.b 32,2\n", false},
+    {"GraphlibSizeLine", " dc.w 32,4\n", false},
+    {"RowRemoved", "", true},
+    {"RowAdded", " dc.l %1\n", false},
+    {"Title", "clair:\n", false},
+    {"OtherTitle", "mask\n", false},
+};
+
+class ThreadedFault : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ThreadedFault, GivesTheErrorOfOneThread) {
+  const LayoutCase& c = GetParam();
+  ConvertSettings settings = headerVariants(c)[0];
+  const std::string text = convert(randomSheet(ky::edge(c.size), 4, 9), 4, settings);
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) starts.push_back(at);
+  int errors = 0;
+  for (const Fault& fault : kFaults) {
+    // At the first line, at the last and in between, once and again further on: the first wins.
+    for (const std::size_t line :
+         {std::size_t{0}, starts.size() / 3, starts.size() * 2 / 3, starts.size() - 1}) {
+      for (const bool twice : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << fault.name << " at line " << line + 1 << (twice ? " and further" : ""));
+        std::string faulty = text;
+        for (std::size_t at :
+             twice ? std::vector{starts.back(), starts[line]} : std::vector{starts[line]}) {
+          const std::size_t end = faulty.find('\n', at) + 1;
+          faulty.replace(at, fault.replaces ? end - at : 0, fault.line);
+        }
+        errors += expectSameOnThreads(faulty, {}).layout ? 0 : 1;
+        errors += expectSameOnThreads(faulty, optionsFor(c)).layout ? 0 : 1;
+      }
+    }
+  }
+  EXPECT_GT(errors, 0);
+}
+
+TEST_P(ThreadedFault, StopsAtTheLineThatPassesTheLimit) {
+  const LayoutCase& c = GetParam();
+  const int edge = ky::edge(c.size);
+  const std::string text = convert(randomSheet(edge, 5, 4), 5, headerVariants(c)[1]);
+  for (std::uint64_t rows = 1; rows <= 5 * static_cast<std::uint64_t>(edge); rows += 7) {
+    SCOPED_TRACE(testing::Message() << rows << " rows at most");
+    const Outcome one = expectSameOnThreads(text, {}, rows * static_cast<std::uint64_t>(edge));
+    EXPECT_FALSE(one.layout);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, ThreadedFault, ::testing::ValuesIn(kLayouts),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace ky

@@ -78,6 +78,26 @@ TEST(SpriteBitmap, ReadsBackThroughTheDecoderPixelForPixel) {
   }
 }
 
+TEST(SpriteBitmap, BandsOnThreadsGiveTheBytesOfOneThread) {
+  for (const TextLayout layout : {TextLayout::Sprite16Masked, TextLayout::Genlib}) {
+    // Enough rows for every thread to have bands, in parts of uneven lengths as a threaded read
+    // leaves them, one of them empty.
+    const SpritePlanes whole = everyClass(layout, 32 * 2000);
+    const std::string bytes = spriteBitmap(whole);
+    std::vector<std::vector<RowBits>> parts(1);
+    for (std::size_t y = 0; y < whole.rowCount(); ++y) {
+      if (y % 9001 == 0 || y == 77) parts.emplace_back();
+      parts.back().push_back(whole.row(static_cast<int>(y)));
+    }
+    const SpritePlanes inParts(layout, std::move(parts));
+    for (const int threads : {1, 2, 7}) {
+      Pieces pieces;
+      writeSpriteBitmap(inParts, threads, pieces);
+      EXPECT_TRUE(pieces.bytes == bytes) << threads << " threads";
+    }
+  }
+}
+
 TEST(SpriteBitmap, PaletteIsTheShadesAndMagenta) {
   std::vector<RowBits> rows(16, RowBits{16, 0x7FFF, 0x3000, 0x5000});
   const Picture picture = decode(spriteBitmap(SpritePlanes(TextLayout::Sprite16Masked, rows)));
@@ -135,6 +155,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"Graphlib", SpriteSize::Large, false, TargetFormat::Graphlib, true},
                       Layout{"Genlib", SpriteSize::Large, false, TargetFormat::Genlib, false}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Reverse, ThreadsGiveTheBitmapOfOneThread) {
+  // Text enough for the threads to start (about 1 MiB).
+  ConvertSettings settings;
+  settings.masked = true;
+  const std::string text =
+      convert(decodeBmp(test::makeBmp(randomImage(16, 1600, 5), {})), settings);
+  const std::string one = reverseText(text, {});
+  for (const int threads : {2, 5}) {
+    Pieces pieces;
+    reverseText(text, {}, threads, pieces);
+    EXPECT_TRUE(pieces.bytes == one) << threads << " threads";
+  }
+  // A fault near the end: the same line as one thread, nothing written.
+  const std::string faulty = text + " dc.w\t%1,%0\n";
+  int line = 0;
+  try {
+    reverseText(faulty, {});
+  } catch (const SpriteTextError& e) {
+    line = e.line();
+  }
+  ASSERT_GT(line, 1000);
+  Pieces pieces;
+  try {
+    reverseText(faulty, {}, 4, pieces);
+    ADD_FAILURE() << "read without error";
+  } catch (const SpriteTextError& e) {
+    EXPECT_EQ(e.line(), line);
+  }
+  EXPECT_EQ(pieces.count, 0);
+}
 
 TEST(Reverse, RefusedTextWritesNothing) {
   Pieces pieces;
