@@ -68,7 +68,7 @@ class SignalCleanup {
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
       struct sigaction action {};
       action.sa_handler = removePendingAndDie;
-      action.sa_flags = SA_RESETHAND | SA_NODEFER;
+      action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
       sigemptyset(&action.sa_mask);
       ::sigaction(kFatalSignals[i], nullptr, &previous_[i]);
       if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kFatalSignals[i], &action, nullptr);
