@@ -87,13 +87,7 @@ int runConvert(const ConvertOptions& options) {
     convertSheet(picture, count, settings, ConversionThreads{threads}, sink);
   };
   try {
-    if (options.output) {
-      replaceFile(*options.output, produce);
-    } else {
-      DescriptorSink out(STDOUT_FILENO);
-      produce(out);
-      out.flush();
-    }
+    writeResult(options.output, produce);
   } catch (const std::bad_alloc&) {
     complain(subject, "mémoire insuffisante, réessayez avec moins de sprites");
     return kExitBadInput;

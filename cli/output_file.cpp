@@ -271,4 +271,15 @@ void replaceFile(const std::string& path, const std::function<void(TextSink&)>& 
   replaceRegular(target, produce);
 }
 
+void writeResult(const std::optional<std::string>& path,
+                 const std::function<void(TextSink&)>& produce) {
+  if (path) {
+    replaceFile(*path, produce);
+    return;
+  }
+  DescriptorSink out(STDOUT_FILENO);
+  produce(out);
+  out.flush();
+}
+
 }  // namespace ky

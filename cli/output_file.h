@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,9 @@ class DescriptorSink final : public TextSink {
 // descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
 // Throws IoError; produce's exceptions pass through.
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
+
+// Where a result of ky-convert goes: replaceFile(path) when there is one, else standard output.
+void writeResult(const std::optional<std::string>& path,
+                 const std::function<void(TextSink&)>& produce);
 
 }  // namespace ky

@@ -22,14 +22,9 @@ constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
 
 void writeBitmap(std::string_view text, const ReverseOptions& options) {
   const int threads = jobThreads(options.jobs);
-  const auto produce = [&](TextSink& sink) { reverseText(text, options.layout, threads, sink); };
-  if (options.output) {
-    replaceFile(*options.output, produce);
-    return;
-  }
-  DescriptorSink out(STDOUT_FILENO);
-  produce(out);  // the whole text is read before the first byte goes out
-  out.flush();
+  // The whole text is read before the first byte goes out.
+  writeResult(options.output,
+              [&](TextSink& sink) { reverseText(text, options.layout, threads, sink); });
 }
 
 }  // namespace
