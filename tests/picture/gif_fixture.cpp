@@ -39,23 +39,23 @@ Bytes lzwCodes(const std::vector<std::uint8_t>& indices) {
 
 }  // namespace
 
-std::vector<std::uint8_t> makeGif(const GifSpec& spec) {
+std::vector<std::uint8_t> makeGif(const GifLayout& layout) {
   Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
-  put16(out, spec.screenWidth);
-  put16(out, spec.screenHeight);
+  put16(out, layout.screenWidth);
+  put16(out, layout.screenHeight);
   out.insert(out.end(), {0x91, 0, 0});  // a global table of four colours
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::uint32_t c = i < spec.palette.size() ? spec.palette[i] : 0;
+    const std::uint32_t c = i < layout.palette.size() ? layout.palette[i] : 0;
     out.insert(out.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                            static_cast<std::uint8_t>(c)});
   }
   out.push_back(0x2C);
   put16(out, 0);
   put16(out, 0);
-  put16(out, spec.frameWidth);
-  put16(out, spec.frameHeight);
+  put16(out, layout.frameWidth);
+  put16(out, layout.frameHeight);
   out.insert(out.end(), {0, 2});  // no local table; minimum code size
-  const Bytes codes = lzwCodes(spec.indices);
+  const Bytes codes = lzwCodes(layout.indices);
   for (std::size_t at = 0; at < codes.size(); at += 255) {
     const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
     out.push_back(static_cast<std::uint8_t>(n));

@@ -8,7 +8,7 @@
 
 namespace ky::test {
 
-struct GifSpec {
+struct GifLayout {
   int screenWidth = 0;
   int screenHeight = 0;
   int frameWidth = 0;
@@ -17,6 +17,6 @@ struct GifSpec {
   std::vector<std::uint8_t> indices;   // the frame's pixels; fewer than it has makes a short frame
 };
 
-std::vector<std::uint8_t> makeGif(const GifSpec& spec);
+std::vector<std::uint8_t> makeGif(const GifLayout& layout);
 
 }  // namespace ky::test

@@ -11,8 +11,8 @@
 
 #include "bmp_fixture.h"
 #include "gif_fixture.h"
-#include "picture_error.h"
 #include "loader_refusal.h"
+#include "picture_error.h"
 #include "picture_expect.h"
 #include "picture_loader.h"
 
@@ -40,18 +40,24 @@ const test::TestImage& shades() {
 
 Bytes gif(int pixels) {
   const test::TestImage& image = shades();
-  test::GifSpec spec{image.width, image.height, image.width, image.height,
-                     {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000}, {}};
+  test::GifLayout layout{image.width,
+                         image.height,
+                         image.width,
+                         image.height,
+                         {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000},
+                         {}};
   for (const std::uint32_t c : image.argb) {
-    spec.indices.push_back(c == test::kArgbWhite       ? 0
-                           : c == test::kArgbLightGray ? 1
-                           : c == test::kArgbDarkGray  ? 2
-                                                       : 3);
+    layout.indices.push_back(c == test::kArgbWhite       ? 0
+                             : c == test::kArgbLightGray ? 1
+                             : c == test::kArgbDarkGray  ? 2
+                                                         : 3);
   }
-  spec.indices.resize(static_cast<std::size_t>(pixels));
-  return test::makeGif(spec);
+  layout.indices.resize(static_cast<std::size_t>(pixels));
+  return test::makeGif(layout);
 }
-Bytes wholeGif() { return gif(shades().width * shades().height); }
+Bytes wholeGif() {
+  return gif(shades().width * shades().height);
+}
 
 using test::refusal;
 
@@ -146,8 +152,9 @@ TEST_F(OtherFormatTest, LossyFormatsAreRefusedSayingWhy) {
            " refusée : un format avec perte ne garde pas quatre couleurs exactes, "
            "enregistrez-la en PNG ou en BMP";
   };
-  const Bytes webp = {'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10,
-                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'V', 'P', '8', ' ', 0, 0, 0, 0};
+  const Bytes webp = {'R', 'I', 'F', 'F', 30,  0,   0,   0,   'W', 'E', 'B', 'P', 'V',
+                      'P', '8', 'X', 10,  0,   0,   0,   0,   0,   0,   0,   0,   0,
+                      0,   0,   0,   0,   'V', 'P', '8', ' ', 0,   0,   0,   0};
   Bytes lossless = webp;
   lossless[33] = 'L';
   EXPECT_EQ(refusal(encoded(shades(), "JPEG")), lossy("JPEG"));
@@ -158,10 +165,12 @@ TEST_F(OtherFormatTest, LossyFormatsAreRefusedSayingWhy) {
 // Declared sizes the data could not fill: refused before Qt allocates for them.
 TEST_F(OtherFormatTest, DataShortOfTheDeclaredSizeIsRefused) {
   const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
-  EXPECT_EQ(refusal(text("P6\n16384 8192\n255\n\x01\x02\x03")), "image PPM illisible : fichier tronqué");
+  EXPECT_EQ(refusal(text("P6\n16384 8192\n255\n\x01\x02\x03")),
+            "image PPM illisible : fichier tronqué");
   EXPECT_EQ(refusal(text("P1\n16384 8192\n0 1")), "image PBM illisible : fichier tronqué");
-  EXPECT_EQ(refusal(text("#define a_width 16384\n#define a_height 8192\nstatic char a_bits[] = {0x00};")),
-            "image XBM illisible : fichier tronqué");
+  EXPECT_EQ(
+      refusal(text("#define a_width 16384\n#define a_height 8192\nstatic char a_bits[] = {0x00};")),
+      "image XBM illisible : fichier tronqué");
 }
 
 }  // namespace
