@@ -2,11 +2,6 @@
 option(KY_INSTALL_DEBIAN_DOCS "Install the Debian copyright and changelog instead of LICENSE" OFF)
 set(KY_DOC_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/doc/ky")
 
-foreach(program IN ITEMS ky ky-convert)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  endif()
-endforeach()
 if(TARGET ky_qt_image)
   install(TARGETS ky_qt_image LIBRARY DESTINATION "${KY_MODULE_INSTALL_DIR}")
 endif()
@@ -29,12 +24,15 @@ function(ky_install_gzipped source destination name)
   install(FILES "${zipped}" DESTINATION "${destination}")
 endfunction()
 
-set(resources "${PROJECT_SOURCE_DIR}/resources")
-foreach(page IN ITEMS ky ky-convert)
-  if(TARGET ${page})
-    ky_install_gzipped("${PROJECT_SOURCE_DIR}/man/${page}.1" "${CMAKE_INSTALL_MANDIR}/man1" "${page}.1")
+# Each program with its man page.
+foreach(program IN ITEMS ky ky-convert)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    ky_install_gzipped("${PROJECT_SOURCE_DIR}/man/${program}.1" "${CMAKE_INSTALL_MANDIR}/man1"
+                       "${program}.1")
   endif()
 endforeach()
+set(resources "${PROJECT_SOURCE_DIR}/resources")
 if(TARGET ky-convert)
   install(FILES "${resources}/completion/ky-convert.bash"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME ky-convert)

@@ -3,6 +3,7 @@
 # Sourced, not run.
 
 KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KY_JOBS="${KY_JOBS:-$(nproc)}"
 
 # Debian packages the build and the tests need (zlib: the tests write large PNGs with it).
 KY_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n libgtest-dev libbenchmark-dev zlib1g-dev
@@ -31,5 +32,5 @@ ky_build() {
   local dir="$1"
   shift
   cmake -S "$KY_ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" --parallel "${KY_JOBS:-$(nproc)}"
+  cmake --build "$dir" --parallel "$KY_JOBS"
 }

@@ -84,9 +84,9 @@ void runCreate(FormControls& form, const QString& iconPath, const Converter& con
     progress.finish();
     form.text2->setOutputText(QString::fromStdString(text));
   } catch (const std::bad_alloc&) {
-    form.text2->setOutputText(QString::fromUtf8(kMemoryText));
+    form.text2->showMemoryText();
   } catch (const std::length_error&) {
-    form.text2->setOutputText(QString::fromUtf8(kMemoryText));
+    form.text2->showMemoryText();
   }
 }
 

@@ -7,7 +7,6 @@
 
 #include "conversion_observer.h"
 #include "convert_settings.h"
-#include "output_box.h"
 #include "pixel_source.h"
 #include "sprite_size.h"
 

@@ -69,8 +69,7 @@ void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
     refuse(form, path, QString::fromUtf8(error.what()));
     return;
   } catch (const std::bad_alloc&) {
-    const auto reason = kNoMemoryForPicture;
-    refuse(form, path, QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
+    refuse(form, path, QString::fromUtf8(kNoMemoryForPicture));
     return;
   }
   const Picture& picture = form.Picture1->picture();

@@ -27,6 +27,8 @@ class OutputBox final : public QPlainTextEdit {
   void setOutputText(const QString& text);
   QString outputText() const;
   bool isUserEdited() const { return userEdited_; }
+  // Puts kMemoryText in, the old document dropped first; left empty should even that not fit.
+  void showMemoryText();
 
  protected:
   bool event(QEvent* e) override;
@@ -36,7 +38,6 @@ class OutputBox final : public QPlainTextEdit {
  private:
   template <typename Handle>
   bool guarded(Handle handle);
-  void showMemoryText();
 
   QString text_;
   bool userEdited_ = false;

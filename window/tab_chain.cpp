@@ -6,6 +6,8 @@
 
 namespace ky {
 
+namespace {
+
 // Qt moves the Tab flag within a group to whichever button last had the focus, so a group's stop
 // is decided here from its selection, not from the buttons' focus policies.
 bool isTabStop(const QWidget* widget, const QWidget* window) {
@@ -21,6 +23,8 @@ bool isTabStop(const QWidget* widget, const QWidget* window) {
   }
   return (widget->focusPolicy() & Qt::TabFocus) != 0;
 }
+
+}  // namespace
 
 QWidget* nextTabStop(QWidget* window, QWidget* from, bool forward) {
   QWidget* const start = from != nullptr ? from : window;
