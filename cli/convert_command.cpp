@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,16 +85,10 @@ int runConvert(const ConvertOptions& options) {
   const auto produce = [&](TextSink& sink) {
     convertSheet(picture, count, settings, ConversionThreads{threads}, sink);
   };
-  try {
-    writeResult(options.output, produce);
-  } catch (const std::bad_alloc&) {
-    complain(subject, "mémoire insuffisante, réessayez avec moins de sprites");
-    return kExitBadInput;
-  } catch (const IoError& e) {
-    complain(options.output ? std::string_view(*options.output) : kStandardOutput, e.what());
-    return kExitBadInput;
-  }
-  return kExitOk;
+  return deliverResult(options.output, subject,
+                       "mémoire insuffisante, réessayez avec moins de sprites", produce)
+             ? kExitOk
+             : kExitBadInput;
 }
 
 }  // namespace ky

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <random>
 
 #include "descriptor.h"
+#include "diagnostics.h"
 #include "io_error.h"
 
 namespace ky {
@@ -280,6 +282,20 @@ void writeResult(const std::optional<std::string>& path,
   DescriptorSink out(STDOUT_FILENO);
   produce(out);
   out.flush();
+}
+
+bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
+                   std::string_view outOfMemory, const std::function<void(TextSink&)>& produce) {
+  try {
+    writeResult(path, produce);
+  } catch (const std::bad_alloc&) {
+    complain(subject, outOfMemory);
+    return false;
+  } catch (const IoError& e) {
+    complain(path ? std::string_view(*path) : kStandardOutput, e.what());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ky

@@ -41,4 +41,10 @@ void replaceFile(const std::string& path, const std::function<void(TextSink&)>& 
 void writeResult(const std::optional<std::string>& path,
                  const std::function<void(TextSink&)>& produce);
 
+// writeResult with its failures told on standard error instead: running out of memory as
+// outOfMemory about subject, a failed write about where the result was going. Returns whether the
+// result was written; produce's other exceptions pass through.
+bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
+                   std::string_view outOfMemory, const std::function<void(TextSink&)>& produce);
+
 }  // namespace ky

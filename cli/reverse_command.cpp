@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -20,11 +19,11 @@ namespace {
 // `ky-convert --reverse - < /dev/zero` stops.
 constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
 
-void writeBitmap(std::string_view text, const ReverseOptions& options) {
+bool writeBitmap(std::string_view subject, std::string_view text, const ReverseOptions& options) {
   const int threads = jobThreads(options.jobs);
   // The whole text is read before the first byte goes out.
-  writeResult(options.output,
-              [&](TextSink& sink) { reverseText(text, options.layout, threads, sink); });
+  return deliverResult(options.output, subject, "mémoire insuffisante pour lire le texte",
+                       [&](TextSink& sink) { reverseText(text, options.layout, threads, sink); });
 }
 
 }  // namespace
@@ -42,7 +41,7 @@ int runReverse(const ReverseOptions& options) {
   const auto bytes = input.bytes();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   try {
-    writeBitmap(text, options);
+    if (!writeBitmap(subject, text, options)) return kExitBadInput;
   } catch (const SpriteTextError& e) {
     // A text cut short while it was read fails on the zeros where it was cut.
     if (input.changed()) {
@@ -50,12 +49,6 @@ int runReverse(const ReverseOptions& options) {
       return kExitBadInput;
     }
     complain(subject + ":" + std::to_string(e.line()), e.what());
-    return kExitBadInput;
-  } catch (const std::bad_alloc&) {
-    complain(subject, "mémoire insuffisante pour lire le texte");
-    return kExitBadInput;
-  } catch (const IoError& e) {
-    complain(options.output ? std::string_view(*options.output) : kStandardOutput, e.what());
     return kExitBadInput;
   }
   return kExitOk;

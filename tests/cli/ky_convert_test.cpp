@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bmp_fixture.h"
 #include "child_process.h"
 #include "strict_form.h"
 #include "scratch_folder.h"
@@ -906,21 +907,14 @@ TEST_F(ScratchTest, LinkToAFifoWritesThrough) {
 
 // A 1-bit sheet of 16×16 sprites: a few bytes a row, 976 bytes of text a sprite.
 std::string oneBitSheet(std::uint32_t sprites) {
-  const std::uint32_t kRows = 16 * sprites;
-  std::string bmp = "BM";
-  const auto put32 = [&](std::uint32_t v) {
-    for (int s = 0; s < 32; s += 8) bmp.push_back(static_cast<char>((v >> s) & 0xFF));
-  };
-  const auto put16 = [&](std::uint16_t v) {
-    bmp.push_back(static_cast<char>(v & 0xFF));
-    bmp.push_back(static_cast<char>(v >> 8));
-  };
-  put32(62 + 4 * kRows), put32(0), put32(62);
-  put32(40), put32(16), put32(kRows), put16(1), put16(1), put32(0), put32(4 * kRows);
-  put32(0), put32(0), put32(2), put32(0);
-  put32(0x000000), put32(0xFFFFFF);
-  for (std::uint32_t y = 0; y < kRows; ++y) bmp.append("\x55\x55\x00\x00", 4);
-  return bmp;
+  const std::size_t rows = 16 * std::size_t{sprites};
+  std::vector<std::uint8_t> data(4 * rows, 0);
+  for (std::size_t at = 0; at < data.size(); at += 4) data[at] = data[at + 1] = 0x55;
+  BmpSpec shape;
+  shape.bitsPerPixel = 1;
+  shape.palette = {kArgbBlack, kArgbWhite};
+  const std::vector<std::uint8_t> bmp = makeBmpWithData(16, static_cast<int>(rows), shape, data);
+  return {bmp.begin(), bmp.end()};
 }
 
 // Whether the process has a file of the folder open other than the picture: it is writing.

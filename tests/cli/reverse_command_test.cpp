@@ -2,19 +2,17 @@
 #include "reverse_command.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 
 #include "bmp_decoder.h"
+#include "scratch_folder.h"
 
 namespace ky {
 namespace {
@@ -54,25 +52,8 @@ class Redirect {
   int saved_;
 };
 
-class RunReverse : public ::testing::Test {
+class RunReverse : public test::ScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ky-reverse-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-    return path(name);
-  }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
   // Runs with standard output and error into files; standard input from `input` when given.
   int run(const ReverseOptions& options, const std::string* input = nullptr) {
     const int flags = O_WRONLY | O_CREAT | O_TRUNC;
@@ -84,8 +65,6 @@ class RunReverse : public ::testing::Test {
   }
   std::string out() const { return read(path("stdout")); }
   std::string err() const { return read(path("stderr")); }
-
-  fs::path dir_;
 };
 
 void expectSprite(const std::string& bitmap) {
