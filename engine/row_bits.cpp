@@ -4,14 +4,6 @@
 #include <cstring>
 
 namespace ky {
-namespace {
-
-// Gathers bit 0 of each of the eight bytes of v into one byte, byte 0 (column 0) first.
-constexpr std::uint32_t packBytes(std::uint64_t v) {
-  return static_cast<std::uint32_t>(((v & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
-}
-
-}  // namespace
 
 std::string RowBits::digits(std::uint32_t plane) const {
   std::string text(static_cast<std::size_t>(size), '0');

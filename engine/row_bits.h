@@ -52,6 +52,12 @@ inline char* putDigits(char* out, std::uint32_t plane, int size, int first, int 
   return out;
 }
 
+// Gathers bit 0 of each of the eight bytes of v into one byte, byte 0 (the lowest address) on top:
+// eight columns' classes, or eight '0'/'1' digits, as eight bits of a plane.
+constexpr std::uint32_t packBytes(std::uint64_t v) {
+  return static_cast<std::uint32_t>(((v & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+}
+
 // Copies text to out and returns its end; with putDigits, how the writers build their lines.
 inline char* putText(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());

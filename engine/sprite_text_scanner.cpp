@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "row_bits.h"
 #include "sprite_text_error.h"
 
 namespace ky {
@@ -66,7 +67,7 @@ bool eightBinaryDigits(const char* p, std::uint64_t& byte) {
   std::uint64_t x;
   std::memcpy(&x, p, 8);
   if ((x & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) return false;
-  byte = ((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
+  byte = packBytes(x);
   return true;
 }
 
