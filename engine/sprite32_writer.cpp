@@ -23,27 +23,28 @@ char* putPlaneLine(char* out, std::uint32_t plane) {
   return putText(out, "\r\n");
 }
 
-std::size_t spriteBound(const ConvertSettings& settings, std::size_t sizeLine, std::size_t line) {
-  return headerLineBound(settings) + sizeLine + 32 * line;
-}
-
 SpriteLead leadOf(const ConvertSettings& settings, HeaderVariant variant, int accumulator) {
   std::string_view sizeLine;
   if (settings.sizeLines) sizeLine = variant == HeaderVariant::Genlib ? kGenlibSize : kGraphlibSize;
   return {variant, accumulator, sizeLine};
 }
 
+// One sprite's part of a block: its header line, size line and 32 rows.
+std::size_t spriteBound(const ConvertSettings& settings) {
+  const bool genlib = settings.format == TargetFormat::Genlib;
+  const SpriteLead lead =
+      leadOf(settings, genlib ? HeaderVariant::Genlib : HeaderVariant::Graphlib, 0);
+  return headerLineBound(settings) + lead.sizeLine.size() +
+         32 * (genlib ? kGenlibLine : kPlaneLine);
+}
+
 }  // namespace
 
 std::size_t Sprite32Writer::sizeBound(int count, const ConvertSettings& settings) {
   if (count <= 0) return 0;
-  const auto sprites = static_cast<std::size_t>(count);
-  if (settings.format == TargetFormat::Genlib)
-    return sprites *
-           spriteBound(settings, settings.sizeLines ? kGenlibSize.size() : 0, kGenlibLine);
-  return kLightTitle.size() + kDarkTitle.size() + kMaskTitle.size() +
-         3 * sprites *
-             spriteBound(settings, settings.sizeLines ? kGraphlibSize.size() : 0, kPlaneLine);
+  const std::size_t sprites = static_cast<std::size_t>(count) * spriteBound(settings);
+  if (settings.format == TargetFormat::Genlib) return sprites;
+  return kLightTitle.size() + kDarkTitle.size() + kMaskTitle.size() + 3 * sprites;
 }
 
 void Sprite32Writer::write(const SpriteSheet& sheet, int count, const ConvertSettings& settings,
@@ -67,9 +68,7 @@ std::string_view Sprite32Passes::title(int pass) const {
 }
 
 std::size_t Sprite32Passes::spriteBound() const {
-  const bool sizeLine = settings_.sizeLines;
-  if (genlib()) return ky::spriteBound(settings_, sizeLine ? kGenlibSize.size() : 0, kGenlibLine);
-  return ky::spriteBound(settings_, sizeLine ? kGraphlibSize.size() : 0, kPlaneLine);
+  return ky::spriteBound(settings_);
 }
 
 void Sprite32Passes::write(int pass, SpriteRange sprites, ConversionObserver& observer,
