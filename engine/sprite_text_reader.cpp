@@ -67,6 +67,11 @@ std::string titleText(int block) {
   return quoted(std::string(kTitles[static_cast<std::size_t>(block)]) + ":");
 }
 
+// A 32×32 size line's values: "32,4" (Graphlib) or "32,2" (Genlib).
+bool isSizeLine(const DataLine& d, Directive directive, std::uint32_t second) {
+  return d.directive == directive && d.count == 2 && d.values[0] == 32 && d.values[1] == second;
+}
+
 constexpr int kNoBlock = -1;  // no Graphlib title yet
 constexpr int kCarried = -2;  // in a part before its first title: the block left by the one before
 
@@ -163,8 +168,7 @@ TextLayout Reader::detect(const DataLine& d, int line) const {
 
 bool Reader::maybeGraphlibSizeLine(const DataLine& d) const {
   const LayoutSet both = bit(TextLayout::Graphlib) | bit(TextLayout::Sprite16Unmasked);
-  return block_ >= 0 && (allowed_ & both) == both && d.directive == Directive::Word &&
-         d.count == 2 && d.values[0] == 32 && d.values[1] == 4;
+  return block_ >= 0 && (allowed_ & both) == both && isSizeLine(d, Directive::Word, 4);
 }
 
 void Reader::data(const DataLine& d, int line) {
@@ -217,7 +221,7 @@ void Reader::sprite16(const DataLine& d, int line, bool masked) {
 
 void Reader::genlib(const DataLine& d, int line) {
   if (d.directive == Directive::Byte) {
-    if (d.count == 2 && d.values[0] == 32 && d.values[1] == 2) return;  // size line
+    if (isSizeLine(d, Directive::Byte, 2)) return;
     throw SpriteTextError(line, "ligne dc.b autre que la ligne de taille « 32,2 » (32×32 Genlib)");
   }
   if (d.directive != Directive::Word || d.count != 4) wrongLine(d, line, 4);
@@ -231,7 +235,7 @@ void Reader::graphlib(const DataLine& d, int line) {
         line, "ligne hors des blocs « clair: », « foncé: », « mask: » (32×32 Graphlib)");
   dataCarried_ = dataCarried_ || block_ == kCarried;  // size lines too
   if (d.directive == Directive::Word) {
-    if (d.count == 2 && d.values[0] == 32 && d.values[1] == 4) return;  // size line
+    if (isSizeLine(d, Directive::Word, 4)) return;
     throw SpriteTextError(line,
                           "ligne dc.w autre que la ligne de taille « 32,4 » (32×32 Graphlib)");
   }
