@@ -8,6 +8,7 @@
 #include "little_endian.h"
 #include "picture_error.h"
 #include "png_structure.h"
+#include "refusal_messages.h"
 
 namespace ky {
 namespace {
@@ -36,7 +37,7 @@ bool lossyWebp(Bytes b) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
     return static_cast<char>(std::toupper(c));
   });
-  throw PictureError("image " + name + " illisible : fichier tronqué");
+  throw PictureError(unreadableImage(name, "fichier tronqué"));
 }
 
 // Netpbm: the header's fields, then the samples; binary kinds have an exact size, plain ones at
