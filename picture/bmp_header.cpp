@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "bmp_decoder.h"
+#include "little_endian.h"
 #include "picture.h"
 #include "refusal_messages.h"
 
@@ -25,15 +26,6 @@ std::string hex(std::uint32_t v) {
     v >>= 4;
   } while (v != 0);
   return "0x" + s;
-}
-
-std::uint16_t u16(Bytes b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t u32(Bytes b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 void checkMasks(const Masks& m, unsigned bpp) {
@@ -73,11 +65,11 @@ InfoHeader readFileHeader(Bytes b, Header& h) {
     base = 14;
   }
   if (b.size() < base + 18) truncatedHeader();
-  h.fileSize = u32(b, base + 2);
-  h.dataOffset = u32(b, base + 10);
+  h.fileSize = le32(&b[base + 2]);
+  h.dataOffset = le32(&b[base + 10]);
   InfoHeader info;
   info.at = base + 14;
-  info.size = u32(b, info.at);
+  info.size = le32(&b[info.at]);
   const std::uint32_t size = info.size;
   info.core = size == 12;
   info.windows = size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
@@ -90,18 +82,18 @@ InfoHeader readFileHeader(Bytes b, Header& h) {
 
 void readInfoFields(Bytes b, InfoHeader& info, Header& h) {
   // OS/2 headers may stop after any field; the missing ones are 0.
-  auto field32 = [&](std::size_t at) { return at + 4 <= info.size ? u32(b, info.at + at) : 0u; };
+  auto field32 = [&](std::size_t at) { return at + 4 <= info.size ? le32(&b[info.at + at]) : 0u; };
   unsigned planes = 0;
   if (info.core) {
-    h.width = u16(b, info.at + 4);
-    h.height = u16(b, info.at + 6);
-    planes = u16(b, info.at + 8);
-    h.bpp = u16(b, info.at + 10);
+    h.width = le16(&b[info.at + 4]);
+    h.height = le16(&b[info.at + 6]);
+    planes = le16(&b[info.at + 8]);
+    h.bpp = le16(&b[info.at + 10]);
   } else {
     h.width = static_cast<std::int32_t>(field32(4));
     h.height = static_cast<std::int32_t>(field32(8));
-    planes = u16(b, info.at + 12);
-    h.bpp = u16(b, info.at + 14);
+    planes = le16(&b[info.at + 12]);
+    h.bpp = le16(&b[info.at + 14]);
     h.compression = field32(16);
     info.colorsUsed = field32(32);
   }
@@ -163,10 +155,10 @@ std::size_t readMasks(Bytes b, const InfoHeader& info, Header& h) {
     std::array<std::uint32_t, 4> m{};
     for (int i = 0; i < std::max(wanted, inHeader); ++i) {
       if (i < inHeader) {
-        m[static_cast<std::size_t>(i)] = u32(b, info.at + 40 + 4 * static_cast<std::size_t>(i));
+        m[static_cast<std::size_t>(i)] = le32(&b[info.at + 40 + 4 * static_cast<std::size_t>(i)]);
       } else {
         if (b.size() - afterHeader < 4) truncatedHeader();
-        m[static_cast<std::size_t>(i)] = u32(b, afterHeader);
+        m[static_cast<std::size_t>(i)] = le32(&b[afterHeader]);
         afterHeader += 4;
       }
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "picture_error.h"
+#include "refusal_messages.h"
 
 namespace ky {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 [[noreturn]] void damaged(const std::string& reason) {
-  throw PictureError("image GIF illisible : " + reason);
+  throw PictureError(unreadableImage("GIF", reason));
 }
 [[noreturn]] void truncated() { damaged("fichier tronqué"); }
 

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "gif_structure.h"
+#include "little_endian.h"
 #include "picture_error.h"
 #include "png_structure.h"
+#include "refusal_messages.h"
 
 namespace ky {
 namespace {
@@ -24,8 +26,7 @@ bool lossyWebp(Bytes b) {
   if (!startsWith(b, 0, "RIFF") || !startsWith(b, 8, "WEBP")) return false;
   for (std::size_t at = 12; at < b.size() && b.size() - at >= 8;) {
     if (startsWith(b, at, "VP8 ")) return true;
-    const std::size_t length = std::size_t{b[at + 4]} | (std::size_t{b[at + 5]} << 8) |
-                               (std::size_t{b[at + 6]} << 16) | (std::size_t{b[at + 7]} << 24);
+    const std::size_t length = le32(&b[at + 4]);
     at += 8 + length + (length & 1);
   }
   return false;
@@ -36,7 +37,7 @@ bool lossyWebp(Bytes b) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
     return static_cast<char>(std::toupper(c));
   });
-  throw PictureError("image " + name + " illisible : fichier tronqué");
+  throw PictureError(unreadableImage(name, "fichier tronqué"));
 }
 
 // Netpbm: the header's fields, then the samples; binary kinds have an exact size, plain ones at

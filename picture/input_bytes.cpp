@@ -84,12 +84,16 @@ InputBytes InputBytes::readFile(const std::string& path, std::size_t maxBytes, F
   if (::fstat(fd.get(), &info) != 0) throwIoError(errno);
   refuseUnlessRegular(info);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return readDescriptor(fd.get(), maxBytes);
+  return readOpen(fd.get(), info, maxBytes);
 }
 
 InputBytes InputBytes::readDescriptor(int fd, std::size_t maxBytes) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) throwIoError(errno);
+  return readOpen(fd, info, maxBytes);
+}
+
+InputBytes InputBytes::readOpen(int fd, const struct stat& info, std::size_t maxBytes) {
   if (S_ISDIR(info.st_mode)) throwIoError(EISDIR);
 
   InputBytes input;

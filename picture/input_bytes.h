@@ -48,6 +48,8 @@ class InputBytes {
   void checkUnchanged() const;
 
  private:
+  // fd as fstat() just found it.
+  static InputBytes readOpen(int fd, const struct stat& info, std::size_t maxBytes);
   bool map(int fd, const struct stat& info, std::size_t maxBytes);
   void readToEnd(int fd, std::size_t maxBytes);
   void release() noexcept;

@@ -5,6 +5,7 @@
 
 #include "picture.h"
 #include "picture_error.h"
+#include "refusal_messages.h"
 
 namespace ky {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 [[noreturn]] void damaged(const std::string& reason) {
-  throw PictureError("image PNG illisible : " + reason);
+  throw PictureError(unreadableImage("PNG", reason));
 }
 
 std::uint32_t be32(Bytes b, std::size_t at) {

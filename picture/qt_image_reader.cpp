@@ -22,7 +22,7 @@ std::string readFailure(const QByteArray& format, QImageReader::ImageReaderError
   const std::string reason = error == QImageReader::UnsupportedFormatError
                                  ? "variante non prise en charge"
                                  : "données endommagées ou incomplètes";
-  return "image " + format.toStdString() + " illisible : " + reason;
+  return unreadableImage(format.toStdString(), reason);
 }
 
 // A header may declare a size no file of this length could hold; refuse it before the reader

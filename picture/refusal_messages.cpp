@@ -95,6 +95,10 @@ std::string imageTooLarge(std::int64_t width, std::int64_t height) {
          " pixels (au plus " + std::to_string(Picture::kMaxPixels) + ")";
 }
 
+std::string unreadableImage(std::string_view format, std::string_view reason) {
+  return "image " + std::string(format) + " illisible : " + std::string(reason);
+}
+
 std::string notRegularFile(unsigned int mode) {
   if (S_ISFIFO(mode)) return "c'est un tube nommé, pas un fichier";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "c'est un périphérique, pas un fichier";

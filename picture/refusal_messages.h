@@ -20,6 +20,9 @@ std::string imageTooLarge(std::int64_t width, std::int64_t height);
 // A pipe or device that goes on past what a stream may hold, or a file as long.
 std::string inputTooLarge(std::size_t maxBytes);
 
+// A picture of the named format ("PNG") that its reader cannot make out, and why.
+std::string unreadableImage(std::string_view format, std::string_view reason);
+
 // A name that is not a regular file (a pipe, a device, a socket), from its stat mode.
 std::string notRegularFile(unsigned int mode);
 
