@@ -17,7 +17,7 @@ namespace {
 
 // Well above the text of the largest picture Ky reads (about 0.5 GiB of 16×16 rows), so that
 // `ky-convert --reverse - < /dev/zero` stops.
-constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
+constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;
 
 bool writeBitmap(std::string_view subject, std::string_view text, const ReverseOptions& options) {
   const int threads = jobThreads(options.jobs);
@@ -32,8 +32,8 @@ int runReverse(const ReverseOptions& options) {
   const std::string subject = options.text == "-" ? std::string(kStandardInput) : options.text;
   InputBytes input;
   try {
-    input = options.text == "-" ? InputBytes::readDescriptor(STDIN_FILENO, kMaxStreamBytes)
-                                : InputBytes::readFile(options.text, kMaxStreamBytes);
+    input = options.text == "-" ? InputBytes::readDescriptor(STDIN_FILENO, kMaxTextBytes)
+                                : InputBytes::readFile(options.text, kMaxTextBytes);
   } catch (const IoError& e) {
     complain(subject, e.what());
     return kExitBadInput;
