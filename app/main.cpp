@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "main_window.h"
-#include "qt_translations.h"
-#include "window_resources.h"
+#include "window/main_window.h"
+#include "window/qt_translations.h"
+#include "window/window_resources.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
-#include "main_window.h"
-#include "output_box.h"
-#include "picture_loader.h"
-#include "sprite_sheet.h"
+#include "engine/conversion.h"
+#include "window/main_window.h"
+#include "window/output_box.h"
+#include "picture/files/picture_loader.h"
+#include "engine/sprite_sheet.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "conversion.h"
-#include "pixel_class.h"
-#include "sprite_sheet.h"
-#include "task_pool.h"
-#include "text_sink.h"
+#include "engine/conversion.h"
+#include "engine/pixel_class.h"
+#include "engine/sprite_sheet.h"
+#include "engine/parallel/task_pool.h"
+#include "engine/text_sink.h"
 
 namespace {
 

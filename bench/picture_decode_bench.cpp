@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "bmp_decoder.h"
-#include "colour_census.h"
-#include "task_pool.h"
+#include "picture/formats/bmp_decoder.h"
+#include "picture/colours/colour_census.h"
+#include "engine/parallel/task_pool.h"
 
 namespace {
 

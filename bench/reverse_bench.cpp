@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "bmp_decoder.h"
-#include "conversion.h"
-#include "reverse_text.h"
-#include "sprite_bitmap_writer.h"
-#include "task_pool.h"
+#include "picture/formats/bmp_decoder.h"
+#include "engine/conversion.h"
+#include "picture/reverse/reverse_text.h"
+#include "picture/reverse/sprite_bitmap_writer.h"
+#include "engine/parallel/task_pool.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "conversion_warnings.h"
+#include "cli/conversion_warnings.h"
 
-#include "colour_census.h"
-#include "diagnostic_text.h"
-#include "sprite_name_check.h"
+#include "picture/colours/colour_census.h"
+#include "picture/colours/diagnostic_text.h"
+#include "engine/sprite_name_check.h"
 
 namespace ky {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "picture.h"
+#include "cli/options.h"
+#include "picture/model/picture.h"
 
 namespace ky {
 

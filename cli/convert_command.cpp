@@ -1,4 +1,4 @@
-#include "convert_command.h"
+#include "cli/convert_command.h"
 
 #include <unistd.h>
 
@@ -6,18 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "colour_census.h"
-#include "conversion.h"
-#include "conversion_warnings.h"
-#include "diagnostic_text.h"
-#include "diagnostics.h"
-#include "image_module.h"
-#include "job_threads.h"
-#include "output_file.h"
-#include "picture_error.h"
-#include "picture_reader.h"
-#include "sprite_sheet.h"
-#include "strict_error.h"
+#include "picture/colours/colour_census.h"
+#include "engine/conversion.h"
+#include "cli/conversion_warnings.h"
+#include "picture/colours/diagnostic_text.h"
+#include "cli/diagnostics.h"
+#include "cli/image_module.h"
+#include "cli/job_threads.h"
+#include "cli/output_file.h"
+#include "picture/model/picture_error.h"
+#include "picture/files/picture_reader.h"
+#include "engine/sprite_sheet.h"
+#include "cli/strict_error.h"
 
 namespace ky {
 namespace {

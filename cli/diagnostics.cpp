@@ -1,10 +1,10 @@
-#include "diagnostics.h"
+#include "cli/diagnostics.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "output_file.h"
+#include "cli/output_file.h"
 
 namespace ky {
 

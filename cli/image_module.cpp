@@ -1,4 +1,4 @@
-#include "image_module.h"
+#include "cli/image_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "picture_error.h"
-#include "qt_image_module.h"
+#include "picture/model/picture_error.h"
+#include "picture/formats/qt_image_module.h"
 
 namespace ky {
 namespace {

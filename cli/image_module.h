@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "picture.h"
+#include "picture/model/picture.h"
 
 namespace ky {
 

@@ -1,8 +1,8 @@
-#include "job_threads.h"
+#include "cli/job_threads.h"
 
 #include <sys/resource.h>
 
-#include "task_pool.h"
+#include "engine/parallel/task_pool.h"
 
 namespace ky {
 

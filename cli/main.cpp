@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "convert_command.h"
-#include "diagnostics.h"
-#include "options.h"
-#include "output_file.h"
-#include "reverse_command.h"
+#include "cli/convert_command.h"
+#include "cli/diagnostics.h"
+#include "cli/options.h"
+#include "cli/output_file.h"
+#include "cli/reverse_command.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "header_text.h"
-#include "sprite_header.h"
+#include "engine/header_text.h"
+#include "engine/sprite_header.h"
 
 #ifndef KY_VERSION
 #define KY_VERSION "0.0.0"

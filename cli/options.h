@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert_settings.h"
-#include "reverse_command.h"
+#include "engine/convert_settings.h"
+#include "cli/reverse_command.h"
 
 namespace ky {
 

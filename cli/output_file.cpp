@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "cli/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,9 +13,9 @@
 #include <optional>
 #include <random>
 
-#include "descriptor.h"
-#include "diagnostics.h"
-#include "io_error.h"
+#include "picture/files/descriptor.h"
+#include "cli/diagnostics.h"
+#include "picture/files/io_error.h"
 
 namespace ky {
 namespace {

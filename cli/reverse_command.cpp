@@ -1,16 +1,16 @@
-#include "reverse_command.h"
+#include "cli/reverse_command.h"
 
 #include <unistd.h>
 
 #include <string>
 #include <string_view>
 
-#include "convert_command.h"
-#include "diagnostics.h"
-#include "input_bytes.h"
-#include "job_threads.h"
-#include "output_file.h"
-#include "reverse_text.h"
+#include "cli/convert_command.h"
+#include "cli/diagnostics.h"
+#include "picture/files/input_bytes.h"
+#include "cli/job_threads.h"
+#include "cli/output_file.h"
+#include "picture/reverse/reverse_text.h"
 
 namespace ky {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "sprite_text_reader.h"
+#include "engine/sprite_text_reader.h"
 
 namespace ky {
 

@@ -1,4 +1,4 @@
-#include "strict_error.h"
+#include "cli/strict_error.h"
 
 namespace ky {
 namespace {

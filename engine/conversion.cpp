@@ -1,12 +1,12 @@
-#include "conversion.h"
+#include "engine/conversion.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "ordered_writer.h"
-#include "sheet_passes.h"
-#include "sprite16_writer.h"
-#include "sprite32_writer.h"
+#include "engine/parallel/ordered_writer.h"
+#include "engine/sheet_passes.h"
+#include "engine/sprite16_writer.h"
+#include "engine/sprite32_writer.h"
 
 namespace ky {
 namespace {

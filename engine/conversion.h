@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "conversion_observer.h"
-#include "convert_settings.h"
-#include "sprite_sheet.h"
-#include "text_sink.h"
+#include "engine/conversion_observer.h"
+#include "engine/convert_settings.h"
+#include "engine/sprite_sheet.h"
+#include "engine/text_sink.h"
 
 namespace ky {
 

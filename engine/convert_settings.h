@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sprite_size.h"
+#include "engine/sprite_size.h"
 
 namespace ky {
 

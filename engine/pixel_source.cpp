@@ -1,4 +1,4 @@
-#include "pixel_source.h"
+#include "engine/pixel_source.h"
 
 namespace ky {
 

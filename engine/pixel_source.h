@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pixel_class.h"
+#include "engine/pixel_class.h"
 
 namespace ky {
 

@@ -1,4 +1,4 @@
-#include "row_bits.h"
+#include "engine/row_bits.h"
 
 #include <array>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_observer.h"
-#include "sprite_sheet.h"
+#include "engine/conversion_observer.h"
+#include "engine/sprite_sheet.h"
 
 namespace ky {
 

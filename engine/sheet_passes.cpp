@@ -1,4 +1,4 @@
-#include "sheet_passes.h"
+#include "engine/sheet_passes.h"
 
 namespace ky {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "conversion_observer.h"
-#include "text_sink.h"
+#include "engine/conversion_observer.h"
+#include "engine/text_sink.h"
 
 namespace ky {
 

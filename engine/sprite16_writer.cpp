@@ -1,8 +1,8 @@
-#include "sprite16_writer.h"
+#include "engine/sprite16_writer.h"
 
-#include "row_bits.h"
-#include "sprite_header.h"
-#include "sprite_loop.h"
+#include "engine/row_bits.h"
+#include "engine/sprite_header.h"
+#include "engine/sprite_loop.h"
 
 namespace ky {
 namespace {

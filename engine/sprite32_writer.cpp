@@ -1,10 +1,10 @@
-#include "sprite32_writer.h"
+#include "engine/sprite32_writer.h"
 
 #include <string_view>
 
-#include "row_bits.h"
-#include "sprite_header.h"
-#include "sprite_loop.h"
+#include "engine/row_bits.h"
+#include "engine/sprite_header.h"
+#include "engine/sprite_loop.h"
 
 namespace ky {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_observer.h"
-#include "convert_settings.h"
-#include "sheet_passes.h"
-#include "sprite_header.h"
-#include "text_sink.h"
+#include "engine/conversion_observer.h"
+#include "engine/convert_settings.h"
+#include "engine/sheet_passes.h"
+#include "engine/sprite_header.h"
+#include "engine/text_sink.h"
 
 namespace ky {
 

@@ -1,10 +1,10 @@
-#include "sprite_name_check.h"
+#include "engine/sprite_name_check.h"
 
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
-#include "sprite_header.h"
+#include "engine/sprite_header.h"
 
 namespace ky {
 namespace {

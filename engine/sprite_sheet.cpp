@@ -1,4 +1,4 @@
-#include "sprite_sheet.h"
+#include "engine/sprite_sheet.h"
 
 #include <climits>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "pixel_source.h"
-#include "sprite_size.h"
+#include "engine/pixel_source.h"
+#include "engine/sprite_size.h"
 
 namespace ky {
 

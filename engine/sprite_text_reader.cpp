@@ -1,10 +1,10 @@
-#include "sprite_text_reader.h"
+#include "engine/sprite_text_reader.h"
 
 #include <algorithm>
 #include <array>
 
-#include "sprite_text_scanner.h"
-#include "task_pool.h"
+#include "engine/sprite_text_scanner.h"
+#include "engine/parallel/task_pool.h"
 
 namespace ky {
 namespace {

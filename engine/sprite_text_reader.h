@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "convert_settings.h"
-#include "pixel_source.h"
-#include "row_bits.h"
-#include "sprite_size.h"
-#include "sprite_text_error.h"
+#include "engine/convert_settings.h"
+#include "engine/pixel_source.h"
+#include "engine/row_bits.h"
+#include "engine/sprite_size.h"
+#include "engine/sprite_text_error.h"
 
 namespace ky {
 

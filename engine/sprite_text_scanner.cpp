@@ -1,11 +1,11 @@
-#include "sprite_text_scanner.h"
+#include "engine/sprite_text_scanner.h"
 
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "row_bits.h"
-#include "sprite_text_error.h"
+#include "engine/row_bits.h"
+#include "engine/sprite_text_error.h"
 
 namespace ky {
 namespace {

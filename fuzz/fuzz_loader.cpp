@@ -10,14 +10,14 @@
 #include <span>
 #include <vector>
 
-#include "bmp_decoder.h"
-#include "colour_census.h"
-#include "colour_kind.h"
-#include "conversion.h"
-#include "diagnostic_text.h"
-#include "image_structure.h"
-#include "picture_error.h"
-#include "sprite_sheet.h"
+#include "picture/formats/bmp_decoder.h"
+#include "picture/colours/colour_census.h"
+#include "picture/colours/colour_kind.h"
+#include "engine/conversion.h"
+#include "picture/colours/diagnostic_text.h"
+#include "picture/formats/image_structure.h"
+#include "picture/model/picture_error.h"
+#include "engine/sprite_sheet.h"
 
 namespace {
 

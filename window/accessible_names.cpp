@@ -1,4 +1,4 @@
-#include "accessible_names.h"
+#include "window/accessible_names.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -6,10 +6,10 @@
 #include <QProgressBar>
 #include <QScrollBar>
 
-#include "form_controls.h"
-#include "name_list.h"
-#include "output_box.h"
-#include "sheet_view.h"
+#include "window/form_controls.h"
+#include "window/name_list.h"
+#include "window/output_box.h"
+#include "window/sheet_view.h"
 
 namespace ky {
 

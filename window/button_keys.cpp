@@ -1,4 +1,4 @@
-#include "button_keys.h"
+#include "window/button_keys.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

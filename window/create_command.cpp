@@ -1,4 +1,4 @@
-#include "create_command.h"
+#include "window/create_command.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,12 +9,12 @@
 #include <new>
 #include <stdexcept>
 
-#include "form_controls.h"
-#include "name_list.h"
-#include "output_box.h"
-#include "progress_observer.h"
-#include "sheet_view.h"
-#include "sprite_sheet.h"
+#include "window/form_controls.h"
+#include "window/name_list.h"
+#include "window/output_box.h"
+#include "window/progress_observer.h"
+#include "window/sheet_view.h"
+#include "engine/sprite_sheet.h"
 
 namespace ky {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-#include "conversion_observer.h"
-#include "convert_settings.h"
-#include "pixel_source.h"
-#include "sprite_size.h"
+#include "engine/conversion_observer.h"
+#include "engine/convert_settings.h"
+#include "engine/pixel_source.h"
+#include "engine/sprite_size.h"
 
 namespace ky {
 

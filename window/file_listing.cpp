@@ -1,4 +1,4 @@
-#include "file_listing.h"
+#include "window/file_listing.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

@@ -1,4 +1,4 @@
-#include "form_controls.h"
+#include "window/form_controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,13 +15,13 @@
 #include <iterator>
 #include <limits>
 
-#include "accessible_names.h"
-#include "button_keys.h"
-#include "name_list.h"
-#include "option_style.h"
-#include "output_box.h"
-#include "sheet_view.h"
-#include "window_fonts.h"
+#include "window/accessible_names.h"
+#include "window/button_keys.h"
+#include "window/name_list.h"
+#include "window/option_style.h"
+#include "window/output_box.h"
+#include "window/sheet_view.h"
+#include "window/window_fonts.h"
 
 namespace ky {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "convert_settings.h"
-#include "sprite_size.h"
+#include "engine/convert_settings.h"
+#include "engine/sprite_size.h"
 
 class QCheckBox;
 class QButtonGroup;

@@ -1,10 +1,10 @@
-#include "help_texts.h"
+#include "window/help_texts.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "credits.h"
+#include "window/credits.h"
 
 namespace ky {
 namespace {

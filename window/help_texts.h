@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "sprite_size.h"
+#include "engine/sprite_size.h"
 
 namespace ky {
 

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "window/main_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,16 +18,16 @@
 
 #include <utility>
 
-#include "help_texts.h"
-#include "mode_look.h"
-#include "name_list.h"
-#include "output_box.h"
-#include "sheet_view.h"
-#include "tab_chain.h"
-#include "window_fonts.h"
-#include "window_palette.h"
-#include "window_place.h"
-#include "window_resources.h"
+#include "window/help_texts.h"
+#include "window/mode_look.h"
+#include "window/name_list.h"
+#include "window/output_box.h"
+#include "window/sheet_view.h"
+#include "window/tab_chain.h"
+#include "window/window_fonts.h"
+#include "window/window_palette.h"
+#include "window/window_place.h"
+#include "window/window_resources.h"
 
 namespace ky {
 

@@ -5,12 +5,12 @@
 
 #include <utility>
 
-#include "create_command.h"
-#include "form_controls.h"
-#include "open_command.h"
-#include "picture.h"
-#include "conversion.h"
-#include "sprite_size.h"
+#include "window/create_command.h"
+#include "window/form_controls.h"
+#include "window/open_command.h"
+#include "picture/model/picture.h"
+#include "engine/conversion.h"
+#include "engine/sprite_size.h"
 
 class QDragEnterEvent;
 class QDropEvent;

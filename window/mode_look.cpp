@@ -1,4 +1,4 @@
-#include "mode_look.h"
+#include "window/mode_look.h"
 
 #include <algorithm>
 #include <cstdint>

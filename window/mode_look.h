@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QString>
 
-#include "sprite_size.h"
+#include "engine/sprite_size.h"
 
 namespace ky {
 

@@ -1,4 +1,4 @@
-#include "name_list.h"
+#include "window/name_list.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "open_command.h"
+#include "window/open_command.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +11,18 @@
 
 #include <new>
 
-#include "colour_census.h"
-#include "diagnostic_text.h"
-#include "file_listing.h"
-#include "form_controls.h"
-#include "name_list.h"
-#include "output_box.h"
-#include "picture_error.h"
-#include "picture_loader.h"
-#include "refusal_messages.h"
-#include "sheet_view.h"
-#include "sprite_header.h"
-#include "sprite_sheet.h"
+#include "picture/colours/colour_census.h"
+#include "picture/colours/diagnostic_text.h"
+#include "window/file_listing.h"
+#include "window/form_controls.h"
+#include "window/name_list.h"
+#include "window/output_box.h"
+#include "picture/model/picture_error.h"
+#include "picture/files/picture_loader.h"
+#include "picture/model/refusal_messages.h"
+#include "window/sheet_view.h"
+#include "engine/sprite_header.h"
+#include "engine/sprite_sheet.h"
 
 namespace ky {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "sprite_size.h"
+#include "engine/sprite_size.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "option_style.h"
+#include "window/option_style.h"
 
 namespace ky {
 

@@ -1,4 +1,4 @@
-#include "output_box.h"
+#include "window/output_box.h"
 
 #include <new>
 #include <stdexcept>

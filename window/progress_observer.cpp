@@ -1,4 +1,4 @@
-#include "progress_observer.h"
+#include "window/progress_observer.h"
 
 #include <QProgressBar>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "conversion_observer.h"
+#include "engine/conversion_observer.h"
 
 class QProgressBar;
 

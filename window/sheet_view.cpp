@@ -1,4 +1,4 @@
-#include "sheet_view.h"
+#include "window/sheet_view.h"
 
 #include <QImage>
 #include <QPaintEvent>

@@ -4,7 +4,7 @@
 #include <QRgb>
 #include <QWidget>
 
-#include "picture.h"
+#include "picture/model/picture.h"
 
 class QPaintEvent;
 

@@ -1,4 +1,4 @@
-#include "tab_chain.h"
+#include "window/tab_chain.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "window_palette.h"
+#include "window/window_palette.h"
 
 #include <QColor>
 

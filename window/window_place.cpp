@@ -1,4 +1,4 @@
-#include "window_place.h"
+#include "window/window_place.h"
 
 #include <algorithm>
 

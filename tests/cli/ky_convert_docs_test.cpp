@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "tests/cli/child_process.h"
 
 namespace ky::test {
 namespace {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bmp_decoder.h"
-#include "child_process.h"
-#include "scratch_folder.h"
-#include "test_bitmap.h"
+#include "picture/formats/bmp_decoder.h"
+#include "tests/cli/child_process.h"
+#include "tests/cli/scratch_folder.h"
+#include "tests/cli/test_bitmap.h"
 
 namespace ky::test {
 namespace {

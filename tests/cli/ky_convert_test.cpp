@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
-#include "bmp_fixture.h"
-#include "child_process.h"
-#include "strict_form.h"
-#include "scratch_folder.h"
-#include "test_bitmap.h"
+#include "tests/picture/bmp_fixture.h"
+#include "tests/cli/child_process.h"
+#include "tests/cli/strict_form.h"
+#include "tests/cli/scratch_folder.h"
+#include "tests/cli/test_bitmap.h"
 
 namespace ky::test {
 namespace {

@@ -1,5 +1,5 @@
 // runReverse in this process, its standard streams redirected to files.
-#include "reverse_command.h"
+#include "cli/reverse_command.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "bmp_decoder.h"
-#include "scratch_folder.h"
+#include "picture/formats/bmp_decoder.h"
+#include "tests/cli/scratch_folder.h"
 
 namespace ky {
 namespace {

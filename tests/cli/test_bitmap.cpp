@@ -1,8 +1,8 @@
-#include "test_bitmap.h"
+#include "tests/cli/test_bitmap.h"
 
 #include <vector>
 
-#include "bmp_fixture.h"
+#include "tests/picture/bmp_fixture.h"
 
 namespace ky::test {
 

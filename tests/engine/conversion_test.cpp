@@ -1,4 +1,4 @@
-#include "conversion.h"
+#include "engine/conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_sources.h"
-#include "sprite16_writer.h"
-#include "sprite32_writer.h"
-#include "sprite_header.h"
+#include "tests/engine/fake_sources.h"
+#include "engine/sprite16_writer.h"
+#include "engine/sprite32_writer.h"
+#include "engine/sprite_header.h"
 
 namespace ky {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "conversion_observer.h"
-#include "pixel_class.h"
-#include "pixel_source.h"
+#include "engine/conversion_observer.h"
+#include "engine/pixel_class.h"
+#include "engine/pixel_source.h"
 
 namespace ky::test {
 

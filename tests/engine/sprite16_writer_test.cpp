@@ -1,4 +1,4 @@
-#include "sprite16_writer.h"
+#include "engine/sprite16_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "fake_sources.h"
+#include "tests/engine/fake_sources.h"
 
 namespace ky {
 namespace {

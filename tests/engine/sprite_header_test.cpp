@@ -1,4 +1,4 @@
-#include "sprite_header.h"
+#include "engine/sprite_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sprite_name_check.h"
+#include "engine/sprite_name_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sprite_sheet.h"
+#include "engine/sprite_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_sources.h"
-#include "row_bits.h"
+#include "tests/engine/fake_sources.h"
+#include "engine/row_bits.h"
 
 namespace ky {
 namespace {

@@ -1,4 +1,4 @@
-#include "sprite_text_reader.h"
+#include "engine/sprite_text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
-#include "fake_sources.h"
+#include "engine/conversion.h"
+#include "tests/engine/fake_sources.h"
 
 namespace ky {
 namespace {

@@ -1,4 +1,4 @@
-#include "bmp_fixture.h"
+#include "tests/picture/bmp_fixture.h"
 
 #include <algorithm>
 #include <bit>

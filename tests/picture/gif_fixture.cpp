@@ -1,4 +1,4 @@
-#include "gif_fixture.h"
+#include "tests/picture/gif_fixture.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_error.h"
-#include "picture_loader.h"
+#include "picture/model/picture_error.h"
+#include "picture/files/picture_loader.h"
 
 namespace ky::test {
 

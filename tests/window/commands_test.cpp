@@ -42,19 +42,19 @@
 #include <thread>
 #include <vector>
 
-#include "bmp_fixture.h"
-#include "conversion.h"
-#include "create_command.h"
-#include "help_texts.h"
-#include "main_window.h"
-#include "mode_look.h"
-#include "name_list.h"
-#include "output_box.h"
-#include "picture_loader.h"
-#include "progress_observer.h"
-#include "qt_translations.h"
-#include "sheet_view.h"
-#include "sprite_sheet.h"
+#include "tests/picture/bmp_fixture.h"
+#include "engine/conversion.h"
+#include "window/create_command.h"
+#include "window/help_texts.h"
+#include "window/main_window.h"
+#include "window/mode_look.h"
+#include "window/name_list.h"
+#include "window/output_box.h"
+#include "picture/files/picture_loader.h"
+#include "window/progress_observer.h"
+#include "window/qt_translations.h"
+#include "window/sheet_view.h"
+#include "engine/sprite_sheet.h"
 
 using namespace ky;
 

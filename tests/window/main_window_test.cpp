@@ -25,12 +25,12 @@
 #include <memory>
 #include <vector>
 
-#include "main_window.h"
-#include "name_list.h"
-#include "output_box.h"
-#include "picture_builder.h"
-#include "sheet_view.h"
-#include "window_place.h"
+#include "window/main_window.h"
+#include "window/name_list.h"
+#include "window/output_box.h"
+#include "picture/model/picture_builder.h"
+#include "window/sheet_view.h"
+#include "window/window_place.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "open_command.h"
+#include "window/open_command.h"
 
 namespace {
 

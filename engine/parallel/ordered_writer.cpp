@@ -1,0 +1,101 @@
+#include "engine/parallel/ordered_writer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "engine/parallel/task_pool.h"
+
+namespace ky {
+namespace {
+
+// Chunk i waits in slot i % inFlight; the thread that completes the next chunk to write writes it
+// and every completed one after it, so no thread is kept only for writing.
+class ChunkWindow {
+ public:
+  ChunkWindow(int inFlight, TextSink& sink)
+      : slots_(static_cast<std::size_t>(inFlight)), ready_(slots_.size(), false), sink_(sink) {}
+
+  // Waits until chunk i fits in the window; false when the work has stopped.
+  bool enter(int i, std::string& buffer) {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    room_.wait(lock, [&] { return stopped_ || i < next_ + static_cast<int>(slots_.size()); });
+    --waiting_;
+    if (stopped_) return false;
+    buffer = std::move(slots_[slot(i)]);
+    buffer.clear();
+    return true;
+  }
+
+  // Chunk i is complete in buffer: written now if its turn has come, else kept for later.
+  void complete(int i, std::string&& buffer) {
+    std::unique_lock lock(mutex_);
+    slots_[slot(i)] = std::move(buffer);
+    ready_[slot(i)] = true;
+    if (writing_ || i != next_) return;
+    writing_ = true;
+    while (!stopped_ && ready_[slot(next_)]) {
+      std::string& text = slots_[slot(next_)];
+      lock.unlock();
+      try {
+        sink_.write(text);
+      } catch (...) {
+        lock.lock();
+        writing_ = false;
+        stop();
+        throw;
+      }
+      lock.lock();
+      ready_[slot(next_)] = false;
+      ++next_;
+      // Only the thread waiting for the slot just freed can go on.
+      if (waiting_ > 0) room_.notify_all();
+    }
+    writing_ = false;
+  }
+
+  void fail() {
+    const std::lock_guard lock(mutex_);
+    stop();
+  }
+
+ private:
+  std::size_t slot(int i) const { return static_cast<std::size_t>(i) % slots_.size(); }
+  void stop() {
+    stopped_ = true;
+    room_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::vector<std::string> slots_;
+  std::vector<bool> ready_;
+  TextSink& sink_;
+  int next_ = 0;     // the next chunk to write
+  int waiting_ = 0;  // threads in enter()
+  bool writing_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+void writeInOrder(int threads, int count, int inFlight,
+                  const std::function<void(int, std::string&)>& produce, TextSink& sink) {
+  if (count <= 0) return;
+  ChunkWindow window(std::max(1, inFlight), sink);
+  runTasks(threads, count, [&](int i) {
+    std::string buffer;
+    if (!window.enter(i, buffer)) return;
+    try {
+      produce(i, buffer);
+    } catch (...) {
+      window.fail();
+      throw;
+    }
+    window.complete(i, std::move(buffer));
+  });
+}
+
+}  // namespace ky

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/model/picture.h"
+#include "engine/sprite_size.h"
+
+namespace ky {
+
+// One colour among the pixels a conversion reads.
+struct ColourCount {
+  std::uint32_t argb = 0;  // 0xAARRGGBB; every colour with alpha 0 is counted as 0
+  std::int64_t pixels = 0;
+  // Its first pixel, rows from the top and each row from the left, and the sprite it falls in.
+  int x = 0;
+  int y = 0;
+  int sprite = 1;
+  friend bool operator==(const ColourCount&, const ColourCount&) = default;
+};
+
+struct ColourCensus {
+  std::vector<ColourCount> colours;  // most pixels first; equal counts by first pixel
+  bool anyVisible = false;           // some pixel is a shade
+};
+
+// Every colour of the columns a conversion reads (0 to S-1), one pass over the picture.
+ColourCensus takeCensus(const Picture& picture, SpriteSize size);
+
+// Only the colours worth a warning (near a shade, or a shade not quite opaque), and whether
+// anything is visible. The palette tells whether such a colour can be there at all; without one
+// this reads only up to the first visible pixel.
+ColourCensus warningCensus(const Picture& picture, SpriteSize size);
+
+}  // namespace ky

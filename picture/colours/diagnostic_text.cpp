@@ -1,0 +1,227 @@
+#include "picture/colours/diagnostic_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "picture/colours/colour_kind.h"
+
+namespace ky {
+namespace {
+
+std::string number(std::int64_t n) {
+  return std::to_string(n);
+}
+
+// "1 pixel" / "2 pixels": French counts 0 and 1 as singular.
+std::string counted(std::int64_t n, std::string_view one, std::string_view many) {
+  return number(n) + " " + std::string(n > 1 ? many : one);
+}
+
+std::string quoted(std::string_view text) {
+  return "« " + std::string(text) + " »";
+}
+
+std::string rgbText(std::uint32_t rgb) {
+  return number((rgb >> 16) & 0xFF) + "," + number((rgb >> 8) & 0xFF) + "," + number(rgb & 0xFF);
+}
+
+std::string_view shadeName(PixelClass shade) {
+  switch (shade) {
+    case PixelClass::White:
+      return "blanc";
+    case PixelClass::LightGray:
+      return "gris clair";
+    case PixelClass::DarkGray:
+      return "gris foncé";
+    case PixelClass::Black:
+      return "noir";
+    case PixelClass::Transparent:
+      break;
+  }
+  return "";
+}
+
+std::string shadeText(PixelClass shade) {
+  return std::string(shadeName(shade)) + " " + rgbText(shadeRgb(shade));
+}
+
+std::string firstPixel(const ColourCount& c) {
+  return "x " + number(c.x) + ", y " + number(c.y) + ", sprite " + number(c.sprite);
+}
+
+std::string colourLine(const ColourCount& c) {
+  const ColourVerdict verdict = judgeColour(c.argb);
+  const bool many = c.pixels > 1;
+  std::string line = "Attention: " + counted(c.pixels, "pixel", "pixels");
+  if (verdict.kind == ColourKind::NearShade) {
+    line += " de couleur " + rgbText(c.argb) + ", proche du " + shadeText(verdict.shade) + ",";
+  } else {
+    line += " " + shadeText(verdict.shade) + " d'opacité " + number(c.argb >> 24) + " sur 255";
+  }
+  line += many ? " sont transparents (premier: " : " est transparent (";
+  return line + firstPixel(c) + ").";
+}
+
+std::string restLine(const std::vector<ColourCount>& rest) {
+  std::int64_t pixels = 0;
+  for (const ColourCount& c : rest) pixels += c.pixels;
+  const bool many = rest.size() > 1;
+  return "Attention: " +
+         counted(static_cast<std::int64_t>(rest.size()), "autre couleur", "autres couleurs") +
+         " de ce genre (" + counted(pixels, "pixel", "pixels") + ") " +
+         (many ? "sont aussi transparentes." : "est aussi transparente.");
+}
+
+std::string_view characterName(char c) {
+  switch (c) {
+    case ' ':
+      return "une espace";
+    case ';':
+      return "un point-virgule";
+    case ',':
+      return "une virgule";
+    case ':':
+      return "un deux-points";
+    case '\'':
+      return "une apostrophe";
+    default:
+      return "un guillemet";
+  }
+}
+
+std::string badNameLine(const BadSpriteName& bad) {
+  const bool many = bad.lastSprite > bad.firstSprite;
+  const std::string sprites =
+      many ? "sprites " + number(bad.firstSprite) + " à " + number(bad.lastSprite)
+           : "sprite " + number(bad.firstSprite);
+  return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") contient " +
+         std::string(characterName(bad.character)) +
+         (many ? ": ses lignes d'étiquette ne s'assembleront pas."
+               : ": sa ligne d'étiquette ne s'assemblera pas.");
+}
+
+// "1 et 3", "1, 3 et 5", "1, 2, 3, 4, 5 et 7 autres".
+std::string spriteList(const std::vector<int>& sprites) {
+  constexpr std::size_t kListed = 5;
+  const std::size_t listed = sprites.size() > kListed + 1 ? kListed : sprites.size() - 1;
+  std::string text;
+  for (std::size_t i = 0; i < listed; ++i) text += (i > 0 ? ", " : "") + number(sprites[i]);
+  if (listed + 1 == sprites.size()) return text + " et " + number(sprites.back());
+  return text + " et " + number(static_cast<std::int64_t>(sprites.size() - listed)) + " autres";
+}
+
+std::string duplicateLine(const DuplicateLabel& duplicate) {
+  return "Attention: l'étiquette " + quoted(duplicate.name) + " est faite pour les sprites " +
+         spriteList(duplicate.sprites) + ": l'assembleur s'arrêtera sur « Duplicate Symbol ».";
+}
+
+// At most kWarningLines lines of items, then one line saying how many are left.
+template <typename Item, typename Line>
+void appendCapped(std::vector<std::string>& lines, const std::vector<Item>& items, Line line,
+                  std::string_view restOne, std::string_view restMany) {
+  const std::size_t shown = std::min(items.size(), kWarningLines);
+  for (std::size_t i = 0; i < shown; ++i) lines.push_back(line(items[i]));
+  if (const std::size_t rest = items.size() - shown; rest > 0)
+    lines.push_back("Attention: et " + number(static_cast<std::int64_t>(rest)) + " " +
+                    std::string(rest > 1 ? restMany : restOne) + ".");
+}
+
+// Display width of UTF-8 text: one column a character.
+std::size_t columns(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+void cell(std::string& out, std::string_view text, std::size_t width, bool right = false) {
+  const std::string pad(width > columns(text) ? width - columns(text) : 0, ' ');
+  out += right ? pad + std::string(text) : std::string(text) + pad;
+  out += "  ";
+}
+
+std::string colourCell(std::uint32_t argb) {
+  const std::uint32_t alpha = argb >> 24;
+  if (alpha == 0) return "aucune (alpha 0)";
+  return alpha == 0xFF ? rgbText(argb) : rgbText(argb) + " alpha " + number(alpha);
+}
+
+std::string_view className(const ColourVerdict& verdict) {
+  switch (verdict.kind) {
+    case ColourKind::Shade:
+      return shadeName(verdict.shade);
+    case ColourKind::NearShade:
+      return "proche";
+    case ColourKind::TranslucentShade:
+      return "non opaque";
+    case ColourKind::NoColour:
+      return "sans couleur";
+    case ColourKind::Other:
+      break;
+  }
+  return "transparent";
+}
+
+void tableRow(std::string& out, std::string_view colour, std::string_view pixels,
+              std::string_view kind, std::string_view near, std::string_view first) {
+  cell(out, colour, 21);
+  cell(out, pixels, 10, true);
+  cell(out, kind, 12);
+  cell(out, near, 10);
+  out.append(first).append("\n");
+}
+
+}  // namespace
+
+std::vector<std::string> colourWarnings(const ColourCensus& census) {
+  std::vector<std::string> lines;
+  if (!census.anyVisible) {
+    lines.emplace_back(
+        "Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir exacts): "
+        "tous les sprites sont vides.");
+  }
+  std::vector<ColourCount> warned;
+  std::copy_if(census.colours.begin(), census.colours.end(), std::back_inserter(warned),
+               [](const ColourCount& c) { return worthWarning(judgeColour(c.argb).kind); });
+  const std::size_t shown = std::min(warned.size(), kWarningLines);
+  for (std::size_t i = 0; i < shown; ++i) lines.push_back(colourLine(warned[i]));
+  if (shown < warned.size())
+    lines.push_back(restLine({warned.begin() + static_cast<std::ptrdiff_t>(shown), warned.end()}));
+  return lines;
+}
+
+std::vector<std::string> nameWarnings(const SpriteNameCheck& check, int count) {
+  std::vector<std::string> lines;
+  if (check.unusedNames > 0) {
+    const bool many = check.unusedNames > 1;
+    lines.push_back(
+        "Attention: " +
+        counted(static_cast<std::int64_t>(check.unusedNames), "nom donné", "noms donnés") +
+        " par --sprite-name " + (many ? "ne servent pas" : "ne sert pas") + ": la planche " +
+        (count > 1 ? "n'a que " + number(count) + " sprites." : "n'a qu'un sprite."));
+  }
+  appendCapped(lines, check.badNames, badNameLine, "autre nom de ce genre",
+               "autres noms de ce genre");
+  appendCapped(lines, check.duplicates, duplicateLine, "autre étiquette faite deux fois",
+               "autres étiquettes faites plusieurs fois");
+  return lines;
+}
+
+std::string censusTable(const ColourCensus& census) {
+  std::string out;
+  tableRow(out, "couleur", "pixels", "classe", "proche de", "premier pixel");
+  for (const ColourCount& c : census.colours) {
+    const ColourVerdict verdict = judgeColour(c.argb);
+    const bool near = worthWarning(verdict.kind);
+    tableRow(out, colourCell(c.argb), number(c.pixels), className(verdict),
+             near ? shadeName(verdict.shade) : std::string_view(), firstPixel(c));
+  }
+  return out;
+}
+
+std::string withWarnings(std::string report, const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    report.append(i == 0 ? "\r\n\r\n" : "\r\n").append(lines[i]);
+  return report;
+}
+
+}  // namespace ky

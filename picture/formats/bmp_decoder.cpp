@@ -1,0 +1,409 @@
+#include "picture/formats/bmp_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "picture/formats/banded_decoding.h"
+#include "picture/formats/bmp_header.h"
+#include "picture/model/picture_builder.h"
+
+namespace ky {
+namespace {
+
+using namespace bmp;
+
+[[noreturn]] void truncatedPixels() { fail("données de pixels tronquées"); }
+[[noreturn]] void rowOverrun() { fail("flux RLE qui déborde de la ligne"); }
+[[noreturn]] void imageOverrun() { fail("flux RLE qui déborde de l'image"); }
+
+// One colour channel of a 16- or 32-bit pixel, scaled exactly to 0..255 (a full 5-bit channel
+// is 255, not 248).
+struct Channel {
+  std::uint32_t mask = 0;
+  unsigned shift = 0;
+  std::uint64_t max = 0;
+
+  explicit Channel(std::uint32_t m = 0) : mask(m) {
+    if (m != 0) {
+      shift = static_cast<unsigned>(std::countr_zero(m));
+      max = m >> shift;
+    }
+  }
+  std::uint32_t scale(std::uint32_t pixel) const {
+    if (mask == 0) return 0;
+    const std::uint64_t v = (pixel & mask) >> shift;
+    return static_cast<std::uint32_t>((v * 255 + max / 2) / max);
+  }
+};
+
+class PixelFormat {
+ public:
+  explicit PixelFormat(const Masks& m) : r_(m.red), g_(m.green), b_(m.blue), a_(m.alpha) {}
+  std::uint32_t argb(std::uint32_t pixel) const {
+    const std::uint32_t alpha = a_.mask != 0 ? a_.scale(pixel) : 0xFF;
+    return (alpha << 24) | (r_.scale(pixel) << 16) | (g_.scale(pixel) << 8) | b_.scale(pixel);
+  }
+
+ private:
+  Channel r_, g_, b_, a_;
+};
+
+// File palette index to picture palette index, interned on first use so that the picture's
+// palette holds only colours that occur. Target is the PictureBuilder, or a BandBuilder.
+template <typename Target>
+class PaletteMap {
+ public:
+  PaletteMap(const std::vector<std::uint32_t>& palette, Target& builder)
+      : palette_(palette), builder_(builder) {
+    lut_.fill(-1);
+  }
+  std::uint8_t operator()(unsigned index) {
+    const std::int16_t v = lut_[index];
+    if (v >= 0) return static_cast<std::uint8_t>(v);
+    return resolve(index);
+  }
+
+ private:
+  std::uint8_t resolve(unsigned index) {
+    if (index >= palette_.size()) {
+      fail("index de palette " + std::to_string(index) + " hors de la palette (" +
+           std::to_string(palette_.size()) + " couleurs)");
+    }
+    const std::uint8_t v = builder_.intern(palette_[index]);
+    lut_[index] = v;
+    return v;
+  }
+
+  const std::vector<std::uint32_t>& palette_;
+  Target& builder_;
+  std::array<std::int16_t, 256> lut_{};
+};
+
+constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
+
+// Picture rows first .. end-1 (0 is the top).
+struct RowRange {
+  int first;
+  int end;
+};
+
+// Calls fn(source row, picture row) for every row of the range. Once the palette has overflowed,
+// the exact colour of each pixel given the folded entry goes beside it: colourAt(source row, x).
+template <typename Target, typename RowFn, typename ColourAt>
+void forEachRow(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
+                RowFn fn, ColourAt colourAt) {
+  const auto height = static_cast<std::size_t>(h.height);
+  const int width = builder.width();
+  for (int y = rows.first; y < rows.end; ++y) {
+    const std::size_t fileRow =
+        h.topDown ? static_cast<std::size_t>(y) : height - 1 - static_cast<std::size_t>(y);
+    const std::uint8_t* src = b.data() + h.dataOffset + fileRow * stride;
+    std::uint8_t* out = builder.row(y);
+    fn(src, out);
+    if (std::uint32_t* exact = builder.exactRow(y)) {
+      for (int x = 0; x < width; ++x)
+        if (out[x] == kFolded) exact[x] = colourAt(src, x);
+    }
+  }
+}
+
+template <typename Target>
+void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
+  PaletteMap map(h.palette, builder);
+  const int width = builder.width();
+  const unsigned bpp = h.bpp;
+  const unsigned perByte = 8 / bpp;
+  const unsigned mask = (1u << bpp) - 1;
+  // Indices were checked against the palette when they were mapped.
+  const auto colourAt = [&](const std::uint8_t* src, int x) {
+    const auto at = static_cast<unsigned>(x);
+    const unsigned shift = 8 - bpp - (at % perByte) * bpp;
+    return h.palette[(src[at / perByte] >> shift) & mask];
+  };
+  if (bpp == 8) {
+    forEachRow(
+        h, b, stride, builder, rows,
+        [&](const std::uint8_t* src, std::uint8_t* out) {
+          for (int x = 0; x < width; ++x) out[x] = map(src[x]);
+        },
+        colourAt);
+    return;
+  }
+  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
+    int x = 0;
+    while (x < width) {
+      unsigned byte = *src++;
+      for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
+        out[x] = map((byte >> (8 - bpp)) & mask);
+        byte = (byte << bpp) & 0xFF;
+      }
+    }
+  }, colourAt);
+}
+
+std::uint32_t load24(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16);
+}
+
+std::uint32_t load32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Raw pixel value to palette index for the true-colour decoders: a direct-mapped cache in front
+// of the builder, so that a pixel costs one probe that almost always hits, whatever the run
+// lengths. Every slot starts as the first pixel seen, so no key value needs to be reserved.
+template <typename Target, typename ColourOf>
+class ColourCache {
+ public:
+  ColourCache(Target& builder, ColourOf colourOf) : builder_(builder), colourOf_(colourOf) {}
+  std::uint8_t operator()(std::uint32_t raw) {
+    const std::size_t slot = (raw * 0x9E3779B1u) >> (32 - kBits);
+    if (keys_[slot] == raw && primed_) return indices_[slot];
+    const std::uint8_t index = builder_.intern(colourOf_(raw));
+    if (!primed_) {
+      keys_.fill(raw);
+      indices_.fill(index);
+      primed_ = true;
+    }
+    keys_[slot] = raw;
+    indices_[slot] = index;
+    return index;
+  }
+
+ private:
+  static constexpr unsigned kBits = 10;
+  Target& builder_;
+  ColourOf colourOf_;
+  bool primed_ = false;
+  std::array<std::uint32_t, std::size_t{1} << kBits> keys_{};
+  std::array<std::uint8_t, std::size_t{1} << kBits> indices_{};
+};
+
+template <typename Target>
+void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
+  const int width = builder.width();
+  ColourCache cache(builder, [](std::uint32_t rgb) { return kOpaque | rgb; });
+  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
+    // Four-byte loads but for the last pixel, which may end the file.
+    int x = 0;
+    for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
+    if (x < width) out[x] = cache(load24(src));
+  }, [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
+}
+
+template <typename Target>
+void decode32(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
+  const int width = builder.width();
+  const Masks& m = h.masks;
+  const bool standard = m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF &&
+                        (m.alpha == 0 || m.alpha == 0xFF000000u);
+  // In the usual layout the pixel is the colour itself once the unused byte is made opaque.
+  const std::uint32_t forced = standard && m.alpha == 0 ? kOpaque : 0;
+  const PixelFormat format(m);
+  const auto colourOf = [&](std::uint32_t raw) {
+    return standard ? (raw | forced) : format.argb(raw);
+  };
+  ColourCache cache(builder, colourOf);
+  forEachRow(
+      h, b, stride, builder, rows,
+      [&](const std::uint8_t* src, std::uint8_t* out) {
+        for (int x = 0; x < width; ++x, src += 4) out[x] = cache(load32(src));
+      },
+      [&](const std::uint8_t* src, int x) { return colourOf(load32(src + 4 * x)); });
+}
+
+template <typename Target>
+void decode16(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
+  const int width = builder.width();
+  const PixelFormat format(h.masks);
+  std::vector<std::int16_t> lut(0x10000, -1);
+  const auto rawAt = [](const std::uint8_t* src, int x) {
+    const auto at = 2 * static_cast<std::size_t>(x);
+    return static_cast<unsigned>(src[at] | (unsigned{src[at + 1]} << 8));
+  };
+  forEachRow(
+      h, b, stride, builder, rows,
+      [&](const std::uint8_t* src, std::uint8_t* out) {
+        for (int x = 0; x < width; ++x) {
+          const unsigned raw = rawAt(src, x);
+          std::int16_t v = lut[raw];
+          if (v < 0) {
+            v = builder.intern(format.argb(raw));
+            lut[raw] = v;
+          }
+          out[x] = static_cast<std::uint8_t>(v);
+        }
+      },
+      [&](const std::uint8_t* src, int x) { return format.argb(rawAt(src, x)); });
+}
+
+// Pixel data that does not fit: a file shorter than its header says was cut; one that is as long
+// as it says declares what it cannot hold.
+[[noreturn]] void missingPixels(const Header& h, Bytes b, const std::string& impossibility) {
+  if (b.size() < h.fileSize) truncatedPixels();
+  fail(impossibility);
+}
+
+void checkDataOffset(const Header& h, Bytes b) {
+  if (h.dataOffset > b.size()) {
+    missingPixels(h, b, "en-tête impossible : données de pixels à l'octet " +
+                            std::to_string(h.dataOffset) + ", après la fin du fichier");
+  }
+}
+
+std::uint64_t strideOf(const Header& h) {
+  return (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
+}
+
+// Before the picture is allocated: a small file declaring a large picture is refused at no cost.
+void checkUncompressedData(const Header& h, Bytes b) {
+  const auto w = static_cast<std::uint64_t>(h.width);
+  const auto height = static_cast<std::uint64_t>(h.height);
+  // The last row may lack its padding.
+  const std::uint64_t needed = strideOf(h) * (height - 1) + (w * h.bpp + 7) / 8;
+  checkDataOffset(h, b);
+  if (needed > b.size() - h.dataOffset) {
+    missingPixels(h, b, "dimensions impossibles : " + std::to_string(h.width) + " × " +
+                            std::to_string(h.height) +
+                            " pixels ne tiennent pas dans un fichier de " +
+                            std::to_string(b.size()) + " octets");
+  }
+}
+
+void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
+                        const BandOptions& options) {
+  const auto s = static_cast<std::size_t>(strideOf(h));
+  const auto decodeRows = [&](auto& target, RowRange rows) {
+    switch (h.bpp) {
+      case 16: decode16(h, b, s, target, rows); break;
+      case 24: decode24(h, b, s, target, rows); break;
+      case 32: decode32(h, b, s, target, rows); break;
+      default: decodePaletted(h, b, s, target, rows); break;
+    }
+  };
+  const auto decodeBand = [&](BandBuilder& band) { decodeRows(band, {band.first(), band.end()}); };
+  if (!decodeInBands(builder, options, decodeBand)) decodeRows(builder, {0, builder.height()});
+}
+
+// Walks an RLE stream, checking that every run lands inside its row and the image and that the
+// bytes it needs are there. run(x, y, n, value) for an encoded run, absolute(x, y, n, at) for n
+// literal pixels at byte `at`; y is the file row, 0 = bottom.
+template <typename Run, typename Absolute>
+void walkRle(const Header& h, Bytes b, Run run, Absolute absolute) {
+  checkDataOffset(h, b);
+  const bool four = h.compression == kRle4;
+  const std::int64_t width = h.width;
+  const std::int64_t height = h.height;
+  std::size_t pos = h.dataOffset;
+  const std::size_t end = b.size();
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  const auto place = [&](std::int64_t count) {
+    if (y >= height) imageOverrun();
+    if (count > width - x) rowOverrun();
+  };
+  for (;;) {
+    if (end - pos < 2) truncatedPixels();
+    const unsigned n = b[pos];
+    const unsigned value = b[pos + 1];
+    pos += 2;
+    if (n > 0) {
+      place(n);
+      run(x, y, n, value);
+      x += n;
+    } else if (value == 0) {  // end of line
+      x = 0;
+      if (++y > height) imageOverrun();
+    } else if (value == 1) {  // end of bitmap
+      return;
+    } else if (value == 2) {  // delta
+      if (end - pos < 2) truncatedPixels();
+      x += b[pos];
+      y += b[pos + 1];
+      pos += 2;
+      if (x > width || y > height) imageOverrun();
+    } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
+      const std::size_t bytes = four ? (value + 1) / 2 : value;
+      if (end - pos < bytes) truncatedPixels();
+      place(value);
+      absolute(x, y, value, pos);
+      x += value;
+      pos += std::min(bytes + (bytes & 1), end - pos);
+    }
+  }
+}
+
+// An RLE stream cannot be sized up front: it is walked once without pixels, so that a cut or
+// overrunning stream is refused before the picture is allocated.
+void checkRleData(const Header& h, Bytes b) {
+  walkRle(h, b, [](auto...) {}, [](auto...) {});
+}
+
+// Pixels the stream skips (delta, early end of line or of bitmap) stay entry 0. Only the nibbles
+// that become pixels are indices: a one-pixel RLE4 run's second nibble is filler.
+void decodeRle(const Header& h, Bytes b, PictureBuilder& builder) {
+  PaletteMap map(h.palette, builder);
+  const bool four = h.compression == kRle4;
+  const int height = builder.height();
+  // Once the palette has overflowed, the exact colours of a run's folded pixels go beside them
+  // (their indices were checked by map()).
+  const auto put = [&](std::int64_t x, std::int64_t y, unsigned n, auto indexAt) {
+    const int row = height - 1 - static_cast<int>(y);
+    std::uint8_t* out = builder.row(row) + x;
+    for (unsigned i = 0; i < n; ++i) out[i] = map(indexAt(i));
+    if (std::uint32_t* exact = builder.exactRow(row)) {
+      for (unsigned i = 0; i < n; ++i)
+        if (out[i] == kFolded) exact[x + i] = h.palette[indexAt(i)];
+    }
+  };
+  walkRle(
+      h, b,
+      [&](std::int64_t x, std::int64_t y, unsigned n, unsigned value) {
+        if (!four) {
+          put(x, y, n, [value](unsigned) { return value; });
+          return;
+        }
+        put(x, y, n, [value](unsigned i) { return (i & 1) != 0 ? value & 0xF : value >> 4; });
+      },
+      [&](std::int64_t x, std::int64_t y, unsigned n, std::size_t at) {
+        put(x, y, n, [&b, at, four](unsigned i) -> unsigned {
+          if (!four) return b[at + i];
+          const unsigned byte = b[at + i / 2];
+          return (i & 1) != 0 ? byte & 0xF : byte >> 4;
+        });
+      });
+}
+
+}  // namespace
+
+bool looksLikeBmp(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == 'B' && (bytes[1] == 'M' || bytes[1] == 'A');
+}
+
+Picture decodeBmp(std::span<const std::uint8_t> bytes, const BandOptions& options) {
+  const Header h = readHeader(bytes);
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  // The pixel data is seen to be there before anything is allocated for it.
+  if (rle) {
+    checkRleData(h, bytes);
+  } else {
+    checkUncompressedData(h, bytes);
+  }
+  // Uncompressed rows write every pixel; RLE may skip some, which stay "no colour".
+  PictureBuilder builder(static_cast<int>(h.width), static_cast<int>(h.height),
+                         rle ? PictureBuilder::Start::NoColour : PictureBuilder::Start::Unset);
+  if (rle) {
+    decodeRle(h, bytes, builder);
+  } else {
+    decodeUncompressed(h, bytes, builder, options);
+  }
+  return std::move(builder).finish();
+}
+
+}  // namespace ky

@@ -1,0 +1,68 @@
+#include "picture/model/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "picture/model/picture_builder.h"
+
+namespace ky {
+
+static_assert(static_cast<int>(PixelClass::White) == 1 && static_cast<int>(PixelClass::DarkGray) == 3 &&
+                  static_cast<int>(PixelClass::LightGray) == 5 &&
+                  static_cast<int>(PixelClass::Black) == 7 &&
+                  static_cast<int>(PixelClass::Transparent) == 0,
+              "a shade's palette entry is its class");
+
+Picture::Picture() : argb_(kPaletteSize, 0) {
+  PictureBuilder::initPalette(*this);
+}
+
+std::int32_t Picture::point(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return kOutside;
+  const std::size_t i =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+  const std::uint8_t index = pixels_[i];
+  // Only the last entry stands for more than one colour.
+  if (index == kPaletteSize - 1 && !exact_.empty()) return PictureBuilder::engineValue(exact_[i]);
+  return values_[index];
+}
+
+const std::uint8_t* Picture::row(int y) const {
+  return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+}
+
+const std::uint32_t* Picture::argbRow(int y) const {
+  if (exact_.empty()) return nullptr;
+  return exact_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+}
+
+void Picture::classifyRow(int y, int n, PixelClass* out) const {
+  if (n <= 0) return;
+  int inside = 0;
+  if (y >= 0 && y < height_) {
+    inside = std::min(n, width_);
+    const std::uint8_t* indices = row(y);
+    int x = 0;
+    // Eight at a time: an entry is its own class when it is odd and below 8 (a shade), else the
+    // pixel is transparent.
+    for (; x + 8 <= inside; x += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, indices + x, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+      const std::uint64_t high = (v >> 3) & (kOnes * 0x1F);  // non-zero bytes: entry 8 and up
+      const std::uint64_t large = ((high + kOnes * 0x7F) >> 7) & kOnes;
+      const std::uint64_t keep = (v & kOnes) & ~large;
+      const std::uint64_t classes = v & (keep * 0xFF);
+      std::memcpy(out + x, &classes, 8);
+    }
+    for (; x < inside; ++x) out[x] = classes_[indices[x]];
+  }
+  std::fill(out + inside, out + n, PixelClass::Transparent);
+}
+
+bool operator==(const Picture& a, const Picture& b) {
+  return a.width_ == b.width_ && a.height_ == b.height_ && a.paletteCount_ == b.paletteCount_ &&
+         a.argb_ == b.argb_ && a.pixels_ == b.pixels_ && a.exact_ == b.exact_;
+}
+
+}  // namespace ky

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/sprite_text_reader.h"
+#include "engine/text_sink.h"
+
+namespace ky {
+
+// From assembler text back to a picture: reads the text in one of Ky's layouts (the options fix
+// what they say) and writes the bitmap of its sprites. A text larger than the pictures Ky reads
+// is refused. Throws SpriteTextError before anything reaches sink.
+void reverseText(std::string_view text, const LayoutOptions& options, TextSink& sink);
+// The same on up to `threads` threads (the read and the bitmap), where they pay.
+void reverseText(std::string_view text, const LayoutOptions& options, int threads, TextSink& sink);
+// The same bitmap in one buffer.
+std::string reverseText(std::string_view text, const LayoutOptions& options);
+
+}  // namespace ky

@@ -1,0 +1,128 @@
+#include "picture/reverse/sprite_bitmap_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "engine/parallel/ordered_writer.h"
+
+namespace ky {
+namespace {
+
+constexpr std::size_t kFileHeader = 14;
+constexpr std::size_t kInfoHeader = 40;
+constexpr std::size_t kPaletteBytes =
+    sizeof kSpriteBitmapPalette / sizeof kSpriteBitmapPalette[0] * 4;
+constexpr std::size_t kPixelOffset = kFileHeader + kInfoHeader + kPaletteBytes;
+constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots an inch
+constexpr std::size_t kChunk = 1 << 16;
+// Bands of rows a thread may have made and waiting for their turn.
+constexpr int kBandsPerThread = 4;
+
+void put16(char*& p, std::uint32_t v) {
+  for (int i = 0; i < 2; ++i) *p++ = static_cast<char>(v >> (8 * i));
+}
+void put32(char*& p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) *p++ = static_cast<char>(v >> (8 * i));
+}
+
+// Each bit of a byte spread to bit 0 of its own byte, the top bit into byte 0.
+constexpr std::array<std::uint64_t, 256> makeSpreadTable() {
+  std::array<std::uint64_t, 256> table{};
+  for (std::size_t v = 0; v < 256; ++v)
+    for (std::size_t bit = 0; bit < 8; ++bit)
+      if ((v >> (7 - bit)) & 1u) table[v] |= std::uint64_t{1} << (8 * bit);
+  return table;
+}
+constexpr auto kSpread = makeSpreadTable();
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// Eight pixels' palette entries from eight bits of each plane: the shade's entry (light 1,
+// dark 2, both 3) where the mask is set, entry 4 where it is not.
+std::uint64_t entries(std::uint32_t mask, std::uint32_t dark, std::uint32_t light, int shift) {
+  const std::uint64_t m = kSpread[(mask >> shift) & 0xFF];
+  const std::uint64_t shade = kSpread[(light >> shift) & 0xFF] | kSpread[(dark >> shift) & 0xFF]
+                                                                     << 1;
+  return (shade & m * 3) | (m ^ kOnes) << 2;
+}
+
+void putRow(char* out, const RowBits& row) {
+  for (int x = 0; x < row.size; x += 8) {
+    const std::uint64_t e = entries(row.mask, row.dark, row.light, row.size - 8 - x);
+    std::memcpy(out + x, &e, 8);
+  }
+}
+
+// Rows first .. last-1 at out, the last one first, as a bottom-up bitmap stores them.
+void putRowsUpward(const SpritePlanes& sprites, std::size_t first, std::size_t last, char* out) {
+  const auto width = static_cast<std::size_t>(sprites.width());
+  std::size_t start = 0;
+  for (const std::vector<RowBits>& part : sprites.parts()) {
+    if (start >= last) break;
+    const std::size_t end = start + part.size();
+    for (std::size_t y = std::max(first, start); y < std::min(last, end); ++y)
+      putRow(out + (last - 1 - y) * width, part[y - start]);
+    start = end;
+  }
+}
+
+void putHeaders(char* p, const SpritePlanes& sprites) {
+  const auto width = static_cast<std::uint32_t>(sprites.width());
+  const auto height = static_cast<std::uint32_t>(sprites.height());
+  *p++ = 'B';
+  *p++ = 'M';
+  put32(p, static_cast<std::uint32_t>(spriteBitmapSize(sprites)));
+  put32(p, 0);
+  put32(p, static_cast<std::uint32_t>(kPixelOffset));
+  put32(p, kInfoHeader);
+  put32(p, width);
+  put32(p, height);  // positive: bottom-up, as every reader expects
+  put16(p, 1);       // planes
+  put16(p, 8);       // bits a pixel
+  put32(p, 0);       // no compression
+  put32(p, width * height);
+  put32(p, kPixelsPerMetre);
+  put32(p, kPixelsPerMetre);
+  put32(p, static_cast<std::uint32_t>(std::size(kSpriteBitmapPalette)));
+  put32(p, 0);
+  for (const std::uint32_t colour : kSpriteBitmapPalette) put32(p, colour);  // B, G, R, 0
+}
+
+}  // namespace
+
+std::size_t spriteBitmapSize(const SpritePlanes& sprites) {
+  // A row of 16 or 32 one-byte pixels needs no padding to four bytes.
+  return kPixelOffset + static_cast<std::size_t>(sprites.width()) * sprites.rowCount();
+}
+
+void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink) {
+  writeSpriteBitmap(sprites, 1, sink);
+}
+
+void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink) {
+  std::array<char, kPixelOffset> headers;
+  putHeaders(headers.data(), sprites);
+  sink.write(std::string_view(headers.data(), headers.size()));
+  // Bands of rows from the bottom, the first band holding the last rows.
+  const std::size_t rows = sprites.rowCount();
+  const auto width = static_cast<std::size_t>(sprites.width());
+  const std::size_t bandRows = kChunk / width;
+  const int bands = static_cast<int>((rows + bandRows - 1) / bandRows);
+  const auto produce = [&](int band, std::string& buffer) {
+    const std::size_t last = rows - static_cast<std::size_t>(band) * bandRows;
+    const std::size_t first = last - std::min(bandRows, last);
+    buffer.resize((last - first) * width);
+    putRowsUpward(sprites, first, last, buffer.data());
+  };
+  // Each thread started has a few bands to make, or it would cost more than it saves.
+  const int used = std::clamp(bands / kBandsPerThread, 1, std::max(1, threads));
+  writeInOrder(used, bands, kBandsPerThread * used, produce, sink);
+}
+
+std::string spriteBitmap(const SpritePlanes& sprites) {
+  StringSink sink(spriteBitmapSize(sprites));
+  writeSpriteBitmap(sprites, sink);
+  return sink.take();
+}
+
+}  // namespace ky

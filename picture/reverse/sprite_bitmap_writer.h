@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/sprite_text_reader.h"
+#include "engine/text_sink.h"
+
+namespace ky {
+
+// The palette of the bitmaps Ky writes: the four shades from light to dark, then the
+// transparent colour, as 0xRRGGBB.
+inline constexpr std::uint32_t kSpriteBitmapPalette[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000,
+                                                         0xFF00FF};
+
+// The size in bytes of the bitmap of these sprites.
+std::size_t spriteBitmapSize(const SpritePlanes& sprites);
+
+// The sprites as a Windows bitmap, stacked top to bottom, as wide as they are (16 or 32 pixels):
+// 8 bits a pixel, the palette above, rows stored bottom-up. Handed to sink in pieces.
+void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink);
+// The same bytes, bands of rows made on up to `threads` threads, handed to sink in order.
+void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink);
+// The same bytes in one buffer.
+std::string spriteBitmap(const SpritePlanes& sprites);
+
+}  // namespace ky
