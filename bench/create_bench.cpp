@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/sprite_sheet.h"
+#include "picture/files/picture_loader.h"
 #include "window/main_window.h"
 #include "window/output_box.h"
-#include "picture/files/picture_loader.h"
-#include "engine/sprite_sheet.h"
 
 namespace {
 
@@ -134,8 +134,9 @@ int main(int argc, char* argv[]) {
   std::printf("Create of %d 16x16 masked sprites, %d rounds, medians (ms)\n", sprites, runs);
   std::printf("  load (Ouvrir)            %8.1f\n", median(load));
   std::printf("  conversion, no observer  %8.1f\n", quietMs);
-  std::printf("  progress and preview     %8.1f  (conversion with the window's observer - without)\n",
-              observedMs - quietMs);
+  std::printf(
+      "  progress and preview     %8.1f  (conversion with the window's observer - without)\n",
+      observedMs - quietMs);
   std::printf("  text box alone           %8.1f\n", boxMs);
   std::printf("  Create                   %8.1f\n", createMs);
   std::printf("  Create / text box        %8.2f  (budget 1.20)\n", createMs / boxMs);

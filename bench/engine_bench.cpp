@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/parallel/task_pool.h"
 #include "engine/pixel_class.h"
 #include "engine/sprite_sheet.h"
-#include "engine/parallel/task_pool.h"
 #include "engine/text_sink.h"
 
 namespace {
@@ -39,14 +39,16 @@ class ClassSheet final : public ky::PixelSource {
   int height() const override { return height_; }
   void classifyRow(int y, int n, ky::PixelClass* out) const override {
     const int inside = (y < 0 || y >= height_) ? 0 : std::min(n, width_);
-    if (inside > 0) std::memcpy(out, &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)],
-                                static_cast<std::size_t>(inside));
+    if (inside > 0)
+      std::memcpy(out, &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)],
+                  static_cast<std::size_t>(inside));
     for (int x = inside; x < n; ++x) out[x] = ky::PixelClass::Transparent;
   }
 
  private:
   ky::PixelClass at(int x, int y) const {
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)];
   }
   int width_, height_;
   std::vector<ky::PixelClass> pixels_;
@@ -76,7 +78,8 @@ void convert(benchmark::State& state, ky::ConvertSettings caseSettings, int coun
   for (auto _ : state) {
     ky::ConversionObserver quiet;
     const auto t0 = std::chrono::steady_clock::now();
-    std::string text = ky::convertSheet(sheet, ky::countSprites(sheet, settings.size), settings, quiet);
+    std::string text =
+        ky::convertSheet(sheet, ky::countSprites(sheet, settings.size), settings, quiet);
     const auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(text.data());
     bytes = text.size();
@@ -103,7 +106,8 @@ class ReusedBufferSink final : public ky::TextSink {
   ReusedBufferSink() : buffer_(1 << 20, '\0') {}
   void write(std::string_view piece) override {
     if (used_ + piece.size() > buffer_.size()) used_ = 0;
-    if (piece.size() <= buffer_.size()) std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+    if (piece.size() <= buffer_.size())
+      std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
     used_ += piece.size();
     total += piece.size();
   }
@@ -179,18 +183,31 @@ ky::ConvertSettings settings32(ky::TargetFormat format) {
 }  // namespace
 
 BENCHMARK_CAPTURE(convert, sprite16_masked_65536, settings16(true), 65536)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(convert, sprite16_unmasked_65536, settings16(false), 65536)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(convert, sprite32_graphlib_16384, settings32(ky::TargetFormat::Graphlib), 16384)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(convert, sprite32_genlib_16384, settings32(ky::TargetFormat::Genlib), 16384)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_CAPTURE(convertStreamed, sprite16_masked_65536, settings16(true), 65536)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(convertStreamed, sprite32_graphlib_16384, settings32(ky::TargetFormat::Graphlib), 16384)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(convertStreamed, sprite32_graphlib_16384, settings32(ky::TargetFormat::Graphlib),
+                  16384)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_CAPTURE(convertOnThreads, sprite16_masked_65536, settings16(true), 65536)
     ->UseManualTime()

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/formats/bmp_decoder.h"
-#include "picture/colours/colour_census.h"
 #include "engine/parallel/task_pool.h"
+#include "picture/colours/colour_census.h"
+#include "picture/formats/bmp_decoder.h"
 
 namespace {
 
@@ -106,7 +106,12 @@ void wholeCensus(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(censusOfSheet)->ArgName("plain0_near1_blank2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(censusOfSheet)
+    ->ArgName("plain0_near1_blank2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(wholeCensus)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeSheet)
     ->ArgNames({"bpp", "threads"})

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "picture/formats/bmp_decoder.h"
 #include "engine/conversion.h"
+#include "engine/parallel/task_pool.h"
+#include "picture/formats/bmp_decoder.h"
 #include "picture/reverse/reverse_text.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
-#include "engine/parallel/task_pool.h"
 
 namespace {
 

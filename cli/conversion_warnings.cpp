@@ -1,8 +1,8 @@
 #include "cli/conversion_warnings.h"
 
+#include "engine/sprite_name_check.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/diagnostic_text.h"
-#include "engine/sprite_name_check.h"
 
 namespace ky {
 

@@ -6,18 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "picture/colours/colour_census.h"
-#include "engine/conversion.h"
 #include "cli/conversion_warnings.h"
-#include "picture/colours/diagnostic_text.h"
 #include "cli/diagnostics.h"
 #include "cli/image_module.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
-#include "picture/model/picture_error.h"
-#include "picture/files/picture_reader.h"
-#include "engine/sprite_sheet.h"
 #include "cli/strict_error.h"
+#include "engine/conversion.h"
+#include "engine/sprite_sheet.h"
+#include "picture/colours/colour_census.h"
+#include "picture/colours/diagnostic_text.h"
+#include "picture/files/picture_reader.h"
+#include "picture/model/picture_error.h"
 
 namespace ky {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "picture/model/picture_error.h"
 #include "picture/formats/qt_image_module.h"
+#include "picture/model/picture_error.h"
 
 namespace ky {
 namespace {

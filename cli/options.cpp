@@ -422,7 +422,8 @@ std::string helpText() {
 
 // The layout of GNU programs' --version.
 std::string versionText() {
-  return "ky-convert (Ky) " KY_VERSION "\n"
+  return "ky-convert (Ky) " KY_VERSION
+         "\n"
          "Copyright (C) 2026 the Ky developers\n"
          "Licence MIT <https://opensource.org/licenses/MIT>.\n"
          "Ceci est un logiciel libre. Vous êtes libre de le modifier et de le\n"

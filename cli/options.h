@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/convert_settings.h"
 #include "cli/reverse_command.h"
+#include "engine/convert_settings.h"
 
 namespace ky {
 
@@ -17,7 +17,7 @@ struct ConvertOptions {
   std::string picture;                // "-" is standard input
   std::optional<std::string> output;  // standard output when empty ("-o -")
   bool strict = false;
-  int jobs = 0;  // threads to convert on; 0: the hardware threads
+  int jobs = 0;          // threads to convert on; 0: the hardware threads
   bool colours = false;  // the colour table instead of the text
 };
 

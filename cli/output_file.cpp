@@ -13,8 +13,8 @@
 #include <optional>
 #include <random>
 
-#include "picture/files/descriptor.h"
 #include "cli/diagnostics.h"
+#include "picture/files/descriptor.h"
 #include "picture/files/io_error.h"
 
 namespace ky {
@@ -97,7 +97,8 @@ class SignalCleanup {
   std::array<struct sigaction, kFatalSignals.size()> previous_{};
 };
 
-// ---- where the text goes -------------------------------------------------------------------------
+// ---- where the text goes
+// -------------------------------------------------------------------------
 
 // The descriptor a path names, for /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N: such
 // a "file" is whatever the caller's descriptor is, written at its own offset (>> appends).
@@ -115,8 +116,8 @@ std::optional<int> descriptorNamed(const std::string& path) {
 }
 
 struct Target {
-  std::string path;          // the file itself, links followed
-  std::optional<int> fd;     // a descriptor to write to instead
+  std::string path;                 // the file itself, links followed
+  std::optional<int> fd;            // a descriptor to write to instead
   std::optional<struct stat> info;  // when the file exists
 };
 
@@ -163,7 +164,7 @@ int linkIn(int fd, const std::string& name) {
   if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                         : errno;
+                                                                                          : errno;
 }
 
 // The unnamed file's name beside the target, armed for the signals until the rename.
@@ -202,8 +203,7 @@ void replaceRegular(const Target& target, const std::function<void(TextSink&)>& 
   const std::optional<int> unnamed = openUnnamed(folder);
   Descriptor file(unnamed ? *unnamed : openNamed(folder, base, temp, cleanup));
   try {
-    if (target.info && ::fchmod(file.get(), target.info->st_mode & 07777) != 0)
-      throwIoError(errno);
+    if (target.info && ::fchmod(file.get(), target.info->st_mode & 07777) != 0) throwIoError(errno);
     writeThrough(file.get(), produce);
     if (::fsync(file.get()) != 0) throwIoError(errno);
     // A name only now that the text is complete; a signal before the rename removes it.
@@ -236,7 +236,9 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
-DescriptorSink::DescriptorSink(int fd) : fd_(fd) { buffer_.reserve(kSinkBuffer); }
+DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
+  buffer_.reserve(kSinkBuffer);
+}
 
 void DescriptorSink::write(std::string_view piece) {
   if (piece.size() >= kDirectPiece || buffer_.size() + piece.size() > kSinkBuffer) {

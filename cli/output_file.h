@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "picture/files/io_error.h"
 #include "engine/text_sink.h"
+#include "picture/files/io_error.h"
 
 namespace ky {
 

@@ -7,9 +7,9 @@
 
 #include "cli/convert_command.h"
 #include "cli/diagnostics.h"
-#include "picture/files/input_bytes.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
+#include "picture/files/input_bytes.h"
 #include "picture/reverse/reverse_text.h"
 
 namespace ky {

@@ -15,8 +15,8 @@ class PixelSource {
   virtual int width() const = 0;
   virtual int height() const = 0;
 
-  // Writes classifyPixel(point(x, y)) for x = 0 .. n-1 into out. A source may override it to classify
-  // a whole row without a virtual call per pixel; the result must stay the same.
+  // Writes classifyPixel(point(x, y)) for x = 0 .. n-1 into out. A source may override it to
+  // classify a whole row without a virtual call per pixel; the result must stay the same.
   virtual void classifyRow(int y, int n, PixelClass* out) const;
 };
 

@@ -77,7 +77,8 @@ void appendHeaderLine(std::string& out, const ConvertSettings& settings, HeaderV
 
 std::vector<std::string> buildHeader(const ConvertSettings& settings, HeaderVariant variant, int n,
                                      std::string_view name) {
-  std::vector<std::string> lines(static_cast<std::size_t>(headerLineCount(settings, variant, n, name)));
+  std::vector<std::string> lines(
+      static_cast<std::size_t>(headerLineCount(settings, variant, n, name)));
   for (std::size_t i = 0; i < lines.size(); ++i)
     appendHeaderLine(lines[i], settings, variant, static_cast<int>(i), n, name);
   return lines;

@@ -12,7 +12,8 @@ namespace ky {
 // light "c", dark "f", mask "m", in that order).
 enum class HeaderVariant { Sprite16, Genlib, Graphlib };
 
-// "sprite" + n under General naming (empty when the general name is), per-sprite entry n-1 otherwise.
+// "sprite" + n under General naming (empty when the general name is), per-sprite entry n-1
+// otherwise.
 std::string spriteName(const ConvertSettings& settings, int n);
 
 // spriteName() appended to out, without a temporary.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/sprite_text_scanner.h"
 #include "engine/parallel/task_pool.h"
+#include "engine/sprite_text_scanner.h"
 
 namespace ky {
 namespace {

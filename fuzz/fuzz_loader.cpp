@@ -10,14 +10,14 @@
 #include <span>
 #include <vector>
 
-#include "picture/formats/bmp_decoder.h"
+#include "engine/conversion.h"
+#include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/colour_kind.h"
-#include "engine/conversion.h"
 #include "picture/colours/diagnostic_text.h"
+#include "picture/formats/bmp_decoder.h"
 #include "picture/formats/image_structure.h"
 #include "picture/model/picture_error.h"
-#include "engine/sprite_sheet.h"
 
 namespace {
 

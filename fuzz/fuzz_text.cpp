@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "picture/formats/bmp_decoder.h"
 #include "engine/conversion.h"
-#include "picture/reverse/sprite_bitmap_writer.h"
 #include "engine/sprite_text_reader.h"
+#include "picture/formats/bmp_decoder.h"
+#include "picture/reverse/sprite_bitmap_writer.h"
 
 namespace {
 

@@ -44,8 +44,8 @@ void nameForScreenReaders(FormControls& form) {
   form.Picture1->setAccessibleName(QStringLiteral("Planche de sprites"));
 
   form.HScroll1->setAccessibleName(QStringLiteral("Sprite montr\u00E9"));
-  form.HScroll1->setAccessibleDescription(
-      QStringLiteral("Num\u00E9ro du sprite montr\u00E9 dans l'aper\u00E7u et choisi dans la liste"));
+  form.HScroll1->setAccessibleDescription(QStringLiteral(
+      "Num\u00E9ro du sprite montr\u00E9 dans l'aper\u00E7u et choisi dans la liste"));
   form.ProgressBar1->setAccessibleName(QStringLiteral("Progression"));
   form.ProgressBar1->setAccessibleDescription(
       QStringLiteral("Avance d'un pas par pixel lu pendant la cr\u00E9ation"));

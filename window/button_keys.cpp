@@ -48,7 +48,9 @@ bool moveInGroup(QAbstractButton& option, int step) {
 
 }  // namespace
 
-void ButtonKeys::watch(QAbstractButton* button) { button->installEventFilter(this); }
+void ButtonKeys::watch(QAbstractButton* button) {
+  button->installEventFilter(this);
+}
 
 bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
@@ -57,7 +59,8 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     push->click();
     return true;
   }
-  if (auto* option = qobject_cast<QRadioButton*>(watched)) return moveInGroup(*option, arrowStep(key));
+  if (auto* option = qobject_cast<QRadioButton*>(watched))
+    return moveInGroup(*option, arrowStep(key));
   return QObject::eventFilter(watched, event);
 }
 

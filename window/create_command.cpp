@@ -9,12 +9,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/sprite_sheet.h"
 #include "window/form_controls.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
 #include "window/progress_observer.h"
 #include "window/sheet_view.h"
-#include "engine/sprite_sheet.h"
 
 namespace ky {
 namespace {
@@ -31,7 +31,9 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-std::string utf8(const QLineEdit& box) { return box.text().toStdString(); }
+std::string utf8(const QLineEdit& box) {
+  return box.text().toStdString();
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ ConvertSettings readSettings(const FormControls& form) {
   settings.comment = utf8(*form.Text4);
   const int entries = form.Combo1->count();
   settings.spriteNames.reserve(static_cast<std::size_t>(entries));
-  for (int i = 0; i < entries; ++i) settings.spriteNames.push_back(form.Combo1->entry(i).toStdString());
+  for (int i = 0; i < entries; ++i)
+    settings.spriteNames.push_back(form.Combo1->entry(i).toStdString());
   return settings;
 }
 
@@ -54,9 +57,11 @@ QString createStatusText(SpriteSize size, int count, bool secondFormat) {
   const bool large = size == SpriteSize::Large;
   QString layout;
   if (large)
-    layout = secondFormat ? QStringLiteral("format Genlib...") : QStringLiteral("format Graphlib...");
+    layout =
+        secondFormat ? QStringLiteral("format Genlib...") : QStringLiteral("format Graphlib...");
   else
-    layout = secondFormat ? QStringLiteral("masqu\u00E9s...") : QStringLiteral("non masqu\u00E9s...");
+    layout =
+        secondFormat ? QStringLiteral("masqu\u00E9s...") : QStringLiteral("non masqu\u00E9s...");
   return QStringLiteral("Cr\u00E9ation de %1 sprites %2\r\n%3")
       .arg(count)
       .arg(large ? QStringLiteral("32*32") : QStringLiteral("16*16"), layout);

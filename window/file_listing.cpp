@@ -11,8 +11,8 @@ FileListing::FileListing(std::function<bool()> everyFile, QObject* parent)
     : QSortFilterProxyModel(parent), everyFile_(std::move(everyFile)) {}
 
 void FileListing::install(QFileDialog& dialog, const QString& filter) {
-  auto* listing = new FileListing(
-      [&dialog, filter] { return dialog.selectedNameFilter() == filter; }, &dialog);
+  auto* listing =
+      new FileListing([&dialog, filter] { return dialog.selectedNameFilter() == filter; }, &dialog);
   // Takes the listing and hands it the dialog's file system model as its source.
   dialog.setProxyModel(listing);
   connect(&dialog, &QFileDialog::filterSelected, listing, &FileListing::refilter);

@@ -152,8 +152,8 @@ void FormControls::buildDescriptionFrame(QWidget* form, QStyle* optionStyle) {
   Text5 = textBox(description, "Text5", 96, 16, 169, 19, false);
   Label1[0] = label(description, "Label1_0", QStringLiteral("Commentaire:"), 16, 40, 137, 17);
   Text4 = textBox(description, "Text4", 96, 40, 169, 19, false);
-  Option1 = option(description, "Option1", QStringLiteral("Nom général"), 16, 64, 81, 17,
-                   optionStyle);
+  Option1 =
+      option(description, "Option1", QStringLiteral("Nom général"), 16, 64, 81, 17, optionStyle);
   Option2 = option(description, "Option2", QStringLiteral("Nom par sprite"), 144, 64, 89, 17,
                    optionStyle);
   Label2 = label(description, "Label2", QStringLiteral("Nom par sprite:"), 16, 88, 177, 17);
@@ -196,10 +196,9 @@ void FormControls::groupOptions(QWidget* form) {
 // Frames, labels, picture boxes and the progress bar take no focus; the others keep the window's
 // tab order. Return, the arrows and the shortcuts leave every caption as it is.
 void FormControls::setKeys(QWidget* form) {
-  QWidget* const order[] = {Command3, Command4, Command5, text2, Option5, Option3,
-                            Text4,    Text5,    Combo1,   Option1, Option2, Option6,
-                            Command1, Command2, Text3,    Text1,   Option4, HScroll1,
-                            Check1};
+  QWidget* const order[] = {Command3, Command4, Command5, text2,    Option5, Option3,  Text4,
+                            Text5,    Combo1,   Option1,  Option2,  Option6, Command1, Command2,
+                            Text3,    Text1,    Option4,  HScroll1, Check1};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     QWidget::setTabOrder(order[i - 1], order[i]);
   }
@@ -219,8 +218,12 @@ SpriteSize FormControls::spriteSize() const {
   return Option4->isChecked() ? SpriteSize::Large : SpriteSize::Small;
 }
 
-bool FormControls::secondLayout() const { return formatGroup->checkedId() == kSecondLayout; }
+bool FormControls::secondLayout() const {
+  return formatGroup->checkedId() == kSecondLayout;
+}
 
-NamingMode FormControls::naming() const { return static_cast<NamingMode>(namingGroup->checkedId()); }
+NamingMode FormControls::naming() const {
+  return static_cast<NamingMode>(namingGroup->checkedId());
+}
 
 }  // namespace ky

@@ -5,16 +5,16 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QUrl>
 
 #include <utility>
 
@@ -73,9 +73,13 @@ void Form1::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) placeOnScreen();
 }
 
-void Form1::setSheetPicture(ky::Picture picture) { Picture1->setPicture(std::move(picture)); }
+void Form1::setSheetPicture(ky::Picture picture) {
+  Picture1->setPicture(std::move(picture));
+}
 
-const ky::Picture& Form1::sheetPicture() const { return Picture1->picture(); }
+const ky::Picture& Form1::sheetPicture() const {
+  return Picture1->picture();
+}
 
 void Form1::enterMode(SpriteSize size) {
   const ModeLook look = modeLook(size);
@@ -100,7 +104,9 @@ void Form1::showSprite(int n) {
   Combo1->selectEntry(n - 1);
 }
 
-void Form1::goToSprite(int n) { HScroll1->setValue(n); }
+void Form1::goToSprite(int n) {
+  HScroll1->setValue(n);
+}
 
 // The user's choice in the list. A name outside the bar's range is ignored, as the bar would
 // refuse the value.
@@ -120,7 +126,9 @@ void Form1::renameSprite() {
   Combo1->lineEdit()->selectAll();
 }
 
-void Form1::copyOutput() { QGuiApplication::clipboard()->setText(text2->outputText()); }
+void Form1::copyOutput() {
+  QGuiApplication::clipboard()->setText(text2->outputText());
+}
 
 void Form1::openSheet() {
   const QString path = chooseFile_(this);
@@ -129,13 +137,17 @@ void Form1::openSheet() {
   openFile(path);
 }
 
-void Form1::openFile(const QString& path) { openSheetFile(*this, spriteSize(), path); }
+void Form1::openFile(const QString& path) {
+  openSheetFile(*this, spriteSize(), path);
+}
 
 void Form1::createSource() {
   runCreate(*this, modeLook(spriteSize()).iconPath, convert_, [this](int n) { goToSprite(n); });
 }
 
-void Form1::showHelp() { text2->setOutputText(helpText(spriteSize())); }
+void Form1::showHelp() {
+  text2->setOutputText(helpText(spriteSize()));
+}
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <utility>
 
+#include "engine/conversion.h"
+#include "engine/sprite_size.h"
+#include "picture/model/picture.h"
 #include "window/create_command.h"
 #include "window/form_controls.h"
 #include "window/open_command.h"
-#include "picture/model/picture.h"
-#include "engine/conversion.h"
-#include "engine/sprite_size.h"
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -65,7 +65,7 @@ class Form1 final : public QWidget, public FormControls {
 
   FileChooser chooseFile_ = chooseSheetFile;
   Converter convert_ = static_cast<std::string (*)(const PixelSource&, int, const ConvertSettings&,
-                                                  ConversionObserver&)>(convertSheet);
+                                                   ConversionObserver&)>(convertSheet);
 };
 
 }  // namespace ky

@@ -8,11 +8,19 @@ namespace ky {
 
 ModeLook modeLook(SpriteSize size) {
   if (size == SpriteSize::Large) {
-    return {QStringLiteral("Graphlib"), QStringLiteral("Genlib"), true,
-            QStringLiteral("Ky 32x32"), QStringLiteral(":/icons/mode32.png"), QRect(0, 0, 32, 32)};
+    return {QStringLiteral("Graphlib"),
+            QStringLiteral("Genlib"),
+            true,
+            QStringLiteral("Ky 32x32"),
+            QStringLiteral(":/icons/mode32.png"),
+            QRect(0, 0, 32, 32)};
   }
-  return {QStringLiteral("Non masqué"), QStringLiteral("Masqué"), false,
-          QStringLiteral("Ky 16x16"), QStringLiteral(":/icons/mode16.png"), QRect(8, 8, 16, 16)};
+  return {QStringLiteral("Non masqué"),
+          QStringLiteral("Masqué"),
+          false,
+          QStringLiteral("Ky 16x16"),
+          QStringLiteral(":/icons/mode16.png"),
+          QRect(8, 8, 16, 16)};
 }
 
 int sheetTop(int n, SpriteSize size) {

@@ -9,9 +9,9 @@ namespace ky {
 
 // What entering a mode puts on the window besides emptying it.
 struct ModeLook {
-  QString formatCaption;  // Option3
+  QString formatCaption;       // Option3
   QString otherFormatCaption;  // Option5
-  bool sizeLinesOffered;  // Check1 visible
+  bool sizeLinesOffered;       // Check1 visible
   QString outputText;
   QString iconPath;
   QRect viewport;  // Picture2 inside the 32 × 32 preview container

@@ -11,18 +11,18 @@
 
 #include <new>
 
+#include "engine/sprite_header.h"
+#include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/diagnostic_text.h"
+#include "picture/files/picture_loader.h"
+#include "picture/model/picture_error.h"
+#include "picture/model/refusal_messages.h"
 #include "window/file_listing.h"
 #include "window/form_controls.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
-#include "picture/model/picture_error.h"
-#include "picture/files/picture_loader.h"
-#include "picture/model/refusal_messages.h"
 #include "window/sheet_view.h"
-#include "engine/sprite_header.h"
-#include "engine/sprite_sheet.h"
 
 namespace ky {
 namespace {

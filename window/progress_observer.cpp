@@ -30,7 +30,9 @@ void ProgressObserver::spriteStarted(int n) {
   followSprite_(n);
 }
 
-void ProgressObserver::pixelMarkReached(std::uint64_t count) { show(count); }
+void ProgressObserver::pixelMarkReached(std::uint64_t count) {
+  show(count);
+}
 
 void ProgressObserver::show(std::uint64_t count) {
   constexpr auto kFrame = std::chrono::milliseconds(16);
@@ -49,6 +51,8 @@ void ProgressObserver::show(std::uint64_t count) {
   setPixelMark(std::min(std::max(next, count + 1), total_));
 }
 
-void ProgressObserver::finish() { show(pixelCount()); }
+void ProgressObserver::finish() {
+  show(pixelCount());
+}
 
 }  // namespace ky

@@ -14,12 +14,12 @@ namespace ky {
 // moves the scroll bar (and so the preview and the name list) to it; each pixel read raises the
 // progress count by one.
 //
-// Both are paced by what can be seen. QProgressBar::setValue repaints at once and a conversion reads
-// millions of pixels, so the count reaches the bar only when its filled part would grow, and at
-// most once a frame (the end excepted). Moving
-// to a sprite costs about 10 µs (the list re-lays out its edit field), so with thousands of sprites
-// the window follows once per drawn step of the bar, and always to the last sprite. Nothing is
-// drawn between those moments anyway: no events are processed until the end.
+// Both are paced by what can be seen. QProgressBar::setValue repaints at once and a conversion
+// reads millions of pixels, so the count reaches the bar only when its filled part would grow, and
+// at most once a frame (the end excepted). Moving to a sprite costs about 10 µs (the list re-lays
+// out its edit field), so with thousands of sprites the window follows once per drawn step of the
+// bar, and always to the last sprite. Nothing is drawn between those moments anyway: no events are
+// processed until the end.
 class ProgressObserver final : public ConversionObserver {
  public:
   // Sets the bar to 0 .. sprites · pixelsPerSprite (scaled down when that does not fit its int

@@ -42,8 +42,7 @@ void SheetView::paintEvent(QPaintEvent* event) {
   // Only the exposed rows are copied: as palette indices with the palette as colour table, or as
   // exact colours when the picture has more than its palette holds.
   const bool exact = picture_.hasExactColours();
-  QImage rows(area.width(), area.height(),
-              exact ? QImage::Format_ARGB32 : QImage::Format_Indexed8);
+  QImage rows(area.width(), area.height(), exact ? QImage::Format_ARGB32 : QImage::Format_Indexed8);
   if (rows.isNull()) return;  // no memory for it: the white background stays
   const auto width = static_cast<std::size_t>(area.width());
   if (exact) {

@@ -4,10 +4,14 @@
 
 // Q_INIT_RESOURCE declares the registration function in the enclosing namespace, so it is called
 // from the global one.
-static void registerKyResources() { Q_INIT_RESOURCE(ky); }
+static void registerKyResources() {
+  Q_INIT_RESOURCE(ky);
+}
 
 namespace ky {
 
-void initWindowResources() { registerKyResources(); }
+void initWindowResources() {
+  registerKyResources();
+}
 
 }  // namespace ky

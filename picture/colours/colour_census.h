@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/model/picture.h"
 #include "engine/sprite_size.h"
+#include "picture/model/picture.h"
 
 namespace ky {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/colours/colour_census.h"
 #include "engine/sprite_name_check.h"
+#include "picture/colours/colour_census.h"
 
 namespace ky {
 

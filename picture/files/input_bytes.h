@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "picture/model/picture.h"
 #include "picture/files/truncation_guard.h"
+#include "picture/model/picture.h"
 
 namespace ky {
 

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
-#include "picture/formats/bmp_decoder.h"
 #include "picture/files/input_bytes.h"
 #include "picture/files/io_error.h"
+#include "picture/formats/bmp_decoder.h"
 #include "picture/model/picture_error.h"
 
 namespace ky {

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "picture/formats/banded_decoding.h"
 #include "picture/files/input_bytes.h"
+#include "picture/formats/banded_decoding.h"
 #include "picture/model/picture.h"
 
 namespace ky {

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "picture/model/picture_error.h"
 #include "engine/parallel/task_pool.h"
+#include "picture/model/picture_error.h"
 
 namespace ky {
 namespace {

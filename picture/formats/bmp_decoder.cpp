@@ -16,9 +16,15 @@ namespace {
 
 using namespace bmp;
 
-[[noreturn]] void truncatedPixels() { fail("données de pixels tronquées"); }
-[[noreturn]] void rowOverrun() { fail("flux RLE qui déborde de la ligne"); }
-[[noreturn]] void imageOverrun() { fail("flux RLE qui déborde de l'image"); }
+[[noreturn]] void truncatedPixels() {
+  fail("données de pixels tronquées");
+}
+[[noreturn]] void rowOverrun() {
+  fail("flux RLE qui déborde de la ligne");
+}
+[[noreturn]] void imageOverrun() {
+  fail("flux RLE qui déborde de l'image");
+}
 
 // One colour channel of a 16- or 32-bit pixel, scaled exactly to 0..255 (a full 5-bit channel
 // is 255, not 248).
@@ -133,16 +139,19 @@ void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builde
         colourAt);
     return;
   }
-  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
-    int x = 0;
-    while (x < width) {
-      unsigned byte = *src++;
-      for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
-        out[x] = map((byte >> (8 - bpp)) & mask);
-        byte = (byte << bpp) & 0xFF;
-      }
-    }
-  }, colourAt);
+  forEachRow(
+      h, b, stride, builder, rows,
+      [&](const std::uint8_t* src, std::uint8_t* out) {
+        int x = 0;
+        while (x < width) {
+          unsigned byte = *src++;
+          for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
+            out[x] = map((byte >> (8 - bpp)) & mask);
+            byte = (byte << bpp) & 0xFF;
+          }
+        }
+      },
+      colourAt);
 }
 
 std::uint32_t load24(const std::uint8_t* p) {
@@ -189,12 +198,15 @@ template <typename Target>
 void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   const int width = builder.width();
   ColourCache cache(builder, [](std::uint32_t rgb) { return kOpaque | rgb; });
-  forEachRow(h, b, stride, builder, rows, [&](const std::uint8_t* src, std::uint8_t* out) {
-    // Four-byte loads but for the last pixel, which may end the file.
-    int x = 0;
-    for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
-    if (x < width) out[x] = cache(load24(src));
-  }, [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
+  forEachRow(
+      h, b, stride, builder, rows,
+      [&](const std::uint8_t* src, std::uint8_t* out) {
+        // Four-byte loads but for the last pixel, which may end the file.
+        int x = 0;
+        for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
+        if (x < width) out[x] = cache(load24(src));
+      },
+      [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
 }
 
 template <typename Target>
@@ -252,8 +264,9 @@ void decode16(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
 
 void checkDataOffset(const Header& h, Bytes b) {
   if (h.dataOffset > b.size()) {
-    missingPixels(h, b, "en-tête impossible : données de pixels à l'octet " +
-                            std::to_string(h.dataOffset) + ", après la fin du fichier");
+    missingPixels(h, b,
+                  "en-tête impossible : données de pixels à l'octet " +
+                      std::to_string(h.dataOffset) + ", après la fin du fichier");
   }
 }
 
@@ -269,10 +282,10 @@ void checkUncompressedData(const Header& h, Bytes b) {
   const std::uint64_t needed = strideOf(h) * (height - 1) + (w * h.bpp + 7) / 8;
   checkDataOffset(h, b);
   if (needed > b.size() - h.dataOffset) {
-    missingPixels(h, b, "dimensions impossibles : " + std::to_string(h.width) + " × " +
-                            std::to_string(h.height) +
-                            " pixels ne tiennent pas dans un fichier de " +
-                            std::to_string(b.size()) + " octets");
+    missingPixels(h, b,
+                  "dimensions impossibles : " + std::to_string(h.width) + " × " +
+                      std::to_string(h.height) + " pixels ne tiennent pas dans un fichier de " +
+                      std::to_string(b.size()) + " octets");
   }
 }
 
@@ -281,10 +294,18 @@ void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
   const auto s = static_cast<std::size_t>(strideOf(h));
   const auto decodeRows = [&](auto& target, RowRange rows) {
     switch (h.bpp) {
-      case 16: decode16(h, b, s, target, rows); break;
-      case 24: decode24(h, b, s, target, rows); break;
-      case 32: decode32(h, b, s, target, rows); break;
-      default: decodePaletted(h, b, s, target, rows); break;
+      case 16:
+        decode16(h, b, s, target, rows);
+        break;
+      case 24:
+        decode24(h, b, s, target, rows);
+        break;
+      case 32:
+        decode32(h, b, s, target, rows);
+        break;
+      default:
+        decodePaletted(h, b, s, target, rows);
+        break;
     }
   };
   const auto decodeBand = [&](BandBuilder& band) { decodeRows(band, {band.first(), band.end()}); };
@@ -342,7 +363,8 @@ void walkRle(const Header& h, Bytes b, Run run, Absolute absolute) {
 // An RLE stream cannot be sized up front: it is walked once without pixels, so that a cut or
 // overrunning stream is refused before the picture is allocated.
 void checkRleData(const Header& h, Bytes b) {
-  walkRle(h, b, [](auto...) {}, [](auto...) {});
+  walkRle(
+      h, b, [](auto...) {}, [](auto...) {});
 }
 
 // Pixels the stream skips (delta, early end of line or of bitmap) stay entry 0. Only the nibbles

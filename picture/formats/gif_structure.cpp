@@ -14,7 +14,9 @@ using Bytes = std::span<const std::uint8_t>;
 [[noreturn]] void damaged(const std::string& reason) {
   throw PictureError(unreadableImage("GIF", reason));
 }
-[[noreturn]] void truncated() { damaged("fichier tronqué"); }
+[[noreturn]] void truncated() {
+  damaged("fichier tronqué");
+}
 
 class Cursor {
  public:

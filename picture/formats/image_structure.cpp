@@ -6,8 +6,8 @@
 
 #include "picture/formats/gif_structure.h"
 #include "picture/formats/little_endian.h"
-#include "picture/model/picture_error.h"
 #include "picture/formats/png_structure.h"
+#include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
 
 namespace ky {
@@ -34,9 +34,8 @@ bool lossyWebp(Bytes b) {
 
 [[noreturn]] void cut(std::string_view format) {
   std::string name(format);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-    return static_cast<char>(std::toupper(c));
-  });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   throw PictureError(unreadableImage(name, "fichier tronqué"));
 }
 
@@ -63,9 +62,12 @@ void checkNetpbm(Bytes b, std::string_view format, std::uint64_t width, std::uin
   const std::uint64_t channels = kind == 3 || kind == 6 ? 3 : 1;
   const std::uint64_t samples = width * height * channels;
   std::uint64_t needed = 0;
-  if (kind == 4) needed = (width + 7) / 8 * height;
-  else if (kind >= 5) needed = samples * (maxval > 255 ? 2 : 1);
-  else needed = kind == 1 ? samples : 2 * samples - 1;
+  if (kind == 4)
+    needed = (width + 7) / 8 * height;
+  else if (kind >= 5)
+    needed = samples * (maxval > 255 ? 2 : 1);
+  else
+    needed = kind == 1 ? samples : 2 * samples - 1;
   if (pos > b.size() || b.size() - pos < needed) cut(format);
 }
 

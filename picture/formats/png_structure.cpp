@@ -42,11 +42,17 @@ constexpr std::uint64_t kBestRatio = 1033;
 
 unsigned bitsPerPixel(std::uint8_t depth, std::uint8_t colourType) {
   switch (colourType) {
-    case 0: case 3: return depth;
-    case 2: return 3u * depth;
-    case 4: return 2u * depth;
-    case 6: return 4u * depth;
-    default: damaged("type de couleur " + std::to_string(colourType));
+    case 0:
+    case 3:
+      return depth;
+    case 2:
+      return 3u * depth;
+    case 4:
+      return 2u * depth;
+    case 6:
+      return 4u * depth;
+    default:
+      damaged("type de couleur " + std::to_string(colourType));
   }
 }
 

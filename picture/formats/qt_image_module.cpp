@@ -10,9 +10,9 @@
 #include <exception>
 #include <new>
 
-#include "picture/model/picture_error.h"
 #include "picture/formats/qt_image_module.h"
 #include "picture/formats/qt_image_reader.h"
+#include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
 
 namespace {
@@ -43,8 +43,7 @@ class QuietStandardError {
 
 extern "C" __attribute__((visibility("default"))) bool kyReadQtImage(const std::uint8_t* bytes,
                                                                      std::size_t size,
-                                                                     ky::Picture* out,
-                                                                     char* error,
+                                                                     ky::Picture* out, char* error,
                                                                      std::size_t errorSize) {
   // Image format plugins load only under an application object; it is given no arguments, so
   // that it reads none of the program's, and lives as long as the module.

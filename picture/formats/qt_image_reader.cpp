@@ -9,9 +9,9 @@
 #include <string>
 
 #include "picture/formats/image_structure.h"
+#include "picture/formats/quiet_qt_messages.h"
 #include "picture/model/picture_builder.h"
 #include "picture/model/picture_error.h"
-#include "picture/formats/quiet_qt_messages.h"
 #include "picture/model/refusal_messages.h"
 
 namespace ky {
@@ -30,12 +30,13 @@ std::string readFailure(const QByteArray& format, QImageReader::ImageReaderError
 void checkDeclaredSize(QImageReader& reader, std::span<const std::uint8_t> bytes) {
   const QSize declared = reader.size();
   if (!declared.isValid()) return;
-  if (declared.width() <= 0 || declared.height() <= 0) throw PictureError("largeur ou hauteur nulle");
+  if (declared.width() <= 0 || declared.height() <= 0)
+    throw PictureError("largeur ou hauteur nulle");
   if (std::int64_t{declared.width()} * declared.height() > Picture::kMaxPixels) {
     throw PictureError(imageTooLarge(declared.width(), declared.height()));
   }
   checkDeclaredData(bytes, reader.format().toLower().toStdString(), declared.width(),
-                      declared.height());
+                    declared.height());
 }
 
 // Converted a band of rows at a time: a converted copy of a whole large picture would double
@@ -89,7 +90,8 @@ Picture readQtImage(std::span<const std::uint8_t> bytes) {
   const QByteArray format = reader.format().toUpper();
   checkDeclaredSize(reader, bytes);
   QImage image;
-  if (!reader.read(&image) || image.isNull()) throw PictureError(readFailure(format, reader.error()));
+  if (!reader.read(&image) || image.isNull())
+    throw PictureError(readFailure(format, reader.error()));
   if (std::int64_t{image.width()} * image.height() > Picture::kMaxPixels) {
     throw PictureError(imageTooLarge(image.width(), image.height()));
   }

@@ -9,6 +9,8 @@ void discard(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 QuietQtMessages::QuietQtMessages() : previous_(qInstallMessageHandler(discard)) {}
 
-QuietQtMessages::~QuietQtMessages() { qInstallMessageHandler(previous_); }
+QuietQtMessages::~QuietQtMessages() {
+  qInstallMessageHandler(previous_);
+}
 
 }  // namespace ky

@@ -64,7 +64,9 @@ class LargePageAllocator {
  private:
   static constexpr std::size_t kPage = std::size_t{2} << 20;
   static constexpr std::size_t kLarge = 2 * kPage;
-  static std::size_t roundUp(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+  static std::size_t roundUp(std::size_t bytes) {
+    return (bytes + kPage - 1) / kPage * kPage;
+  }
 };
 
 }  // namespace ky

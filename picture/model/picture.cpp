@@ -7,7 +7,8 @@
 
 namespace ky {
 
-static_assert(static_cast<int>(PixelClass::White) == 1 && static_cast<int>(PixelClass::DarkGray) == 3 &&
+static_assert(static_cast<int>(PixelClass::White) == 1 &&
+                  static_cast<int>(PixelClass::DarkGray) == 3 &&
                   static_cast<int>(PixelClass::LightGray) == 5 &&
                   static_cast<int>(PixelClass::Black) == 7 &&
                   static_cast<int>(PixelClass::Transparent) == 0,

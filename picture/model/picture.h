@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/model/large_page_allocator.h"
 #include "engine/pixel_source.h"
+#include "picture/model/large_page_allocator.h"
 
 namespace ky {
 

@@ -6,7 +6,8 @@
 namespace ky {
 namespace {
 
-void setEntry(std::vector<std::uint32_t>& argb, std::array<std::int32_t, Picture::kPaletteSize>& values,
+void setEntry(std::vector<std::uint32_t>& argb,
+              std::array<std::int32_t, Picture::kPaletteSize>& values,
               std::array<PixelClass, Picture::kPaletteSize>& classes, int index,
               std::uint32_t colour) {
   const auto i = static_cast<std::size_t>(index);
@@ -22,7 +23,8 @@ void PictureBuilder::initPalette(Picture& picture) {
   picture.values_.fill(Picture::kTranslucent);
   picture.classes_.fill(PixelClass::Transparent);
   for (const ShadeEntry& shade : kShadeEntries)
-    setEntry(picture.argb_, picture.values_, picture.classes_, static_cast<int>(shade.entry), shade.argb);
+    setEntry(picture.argb_, picture.values_, picture.classes_, static_cast<int>(shade.entry),
+             shade.argb);
   picture.paletteCount_ = 5;
 }
 

@@ -46,13 +46,13 @@ TEST(VersionTest, GnuLayout) {
   const ChildResult r = runChild(kProgram, {"--version"});
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            "ky-convert (Ky) " KY_EXPECTED_VERSION "\n"
-            "Copyright (C) 2026 the Ky developers\n"
-            "Licence MIT <https://opensource.org/licenses/MIT>.\n"
-            "Ceci est un logiciel libre. Vous êtes libre de le modifier et de le\n"
-            "redistribuer. Ce logiciel n'est accompagné d'ABSOLUMENT AUCUNE GARANTIE,\n"
-            "dans les limites permises par la loi.\n");
+  EXPECT_EQ(r.out, "ky-convert (Ky) " KY_EXPECTED_VERSION
+                   "\n"
+                   "Copyright (C) 2026 the Ky developers\n"
+                   "Licence MIT <https://opensource.org/licenses/MIT>.\n"
+                   "Ceci est un logiciel libre. Vous êtes libre de le modifier et de le\n"
+                   "redistribuer. Ce logiciel n'est accompagné d'ABSOLUMENT AUCUNE GARANTIE,\n"
+                   "dans les limites permises par la loi.\n");
 }
 
 TEST(HelpTest, FitsEightyColumns) {

@@ -1,37 +1,37 @@
 // Runs the built ky-convert as a user or a Makefile would.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef KY_TEST_QT_FORMATS
-#include <QCoreApplication>
 #include <zlib.h>
+#include <QCoreApplication>
 #include <QImage>
 #endif
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <functional>
-#include <optional>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "tests/picture/bmp_fixture.h"
 #include "tests/cli/child_process.h"
-#include "tests/cli/strict_form.h"
 #include "tests/cli/scratch_folder.h"
+#include "tests/cli/strict_form.h"
 #include "tests/cli/test_bitmap.h"
+#include "tests/picture/bmp_fixture.h"
 
 namespace ky::test {
 namespace {
@@ -214,7 +214,9 @@ struct GoldenCase {
   int exitStatus;
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GoldenTest : public ScratchTest, public ::testing::WithParamInterface<GoldenCase> {};
 
@@ -391,7 +393,9 @@ struct UsageCase {
   std::string mentions;           // the option or value the message must name
 };
 
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UsageTest : public ScratchTest, public ::testing::WithParamInterface<UsageCase> {};
 
@@ -419,9 +423,15 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"NotUtf8Name", {"--name", "\xff\xfe", "@"}, "--name"},
                       UsageCase{"Latin1NameInline", {"--name=d\xe9", "@"}, "--name"},
                       UsageCase{"EscapeInComment", {"--comment", "\x1b[31m", "@"}, "--comment"},
-                      UsageCase{"C1InComment", {"--comment", "\xc2\x9b" "31m", "@"}, "--comment"},
+                      UsageCase{"C1InComment",
+                                {"--comment",
+                                 "\xc2\x9b"
+                                 "31m",
+                                 "@"},
+                                "--comment"},
                       UsageCase{"TabInSpriteName", {"--sprite-name", "a\tb", "@"}, "--sprite-name"},
-                      UsageCase{"NotUtf8SpriteName", {"--sprite-name", "\xc3", "@"}, "--sprite-name"},
+                      UsageCase{
+                          "NotUtf8SpriteName", {"--sprite-name", "\xc3", "@"}, "--sprite-name"},
                       UsageCase{"NoPicture", {"--size", "16"}, "image"},
                       UsageCase{"NoThreads", {"-j", "0", "@"}, "-j"},
                       UsageCase{"TooManyThreads", {"--jobs=1025", "@"}, "1025"},
@@ -445,7 +455,9 @@ struct RefusalCase {
   std::string bytes;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RefusalTest : public ScratchTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -480,7 +492,9 @@ struct UnreadableCase {
   std::string reason;
 };
 
-void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
@@ -494,9 +508,9 @@ TEST_P(UnreadableTest, SaysWhyInFrench) {
   // Root reads any file; as nobody it cannot.
   const bool asNobody = ::geteuid() == 0 && picture == locked;
   if (asNobody && !fs::exists(kSetpriv)) GTEST_SKIP() << "root reads any file";
-  const ChildResult r =
-      asNobody ? runChild(kSetpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kProgram, picture})
-               : runChild(kProgram, {picture});
+  const ChildResult r = asNobody ? runChild(kSetpriv, {"--reuid=65534", "--regid=65534",
+                                                       "--clear-groups", kProgram, picture})
+                                 : runChild(kProgram, {picture});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "ky-convert: " + picture + ": " + GetParam().reason + "\n");
@@ -517,7 +531,9 @@ struct EndlessCase {
   std::string subject;
 };
 
-void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndlessCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EndlessInputTest : public ::testing::TestWithParam<EndlessCase> {};
 
@@ -544,9 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A sheet cut short while ky-convert reads it: never a signal; the text of the sheet as it was,
 // or one line saying why not. The cut comes at several moments of the reading.
 TEST_F(ScratchTest, SheetCutWhileReadIsNeverASignal) {
-  const std::string bytes = makeBitmap24(16, 16 * 16384, [](int x, int y) {
-    return (x + y) % 3 == 0 ? kBmpBlack : kBmpRed;
-  });
+  const std::string bytes = makeBitmap24(
+      16, 16 * 16384, [](int x, int y) { return (x + y) % 3 == 0 ? kBmpBlack : kBmpRed; });
   const std::string whole = runChild(kProgram, {"--size", "16", write("whole.bmp", bytes)}).out;
   ASSERT_FALSE(whole.empty());
   const std::string picture = path("cut.bmp");
@@ -638,7 +653,9 @@ struct FailedOutputCase {
   std::vector<std::string> extraArgs;
 };
 
-void PrintTo(const FailedOutputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailedOutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FailedOutputTest : public ScratchTest,
                          public ::testing::WithParamInterface<FailedOutputCase> {};
@@ -828,7 +845,9 @@ struct LinkCase {
   bool landsExists;                                        // whether it holds an old text first
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OutputLinkTest : public ScratchTest, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -845,7 +864,8 @@ TEST_P(OutputLinkTest, WritesThroughToTheLinkedFile) {
     ASSERT_EQ(::symlink(text.c_str(), path(name).c_str()), 0) << name;
     expected.insert(fs::path(name).begin()->string());
   }
-  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path(c.output)});
+  const ChildResult r =
+      runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path(c.output)});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(read(path(c.lands)), masked16Golden());
   for (const auto& [name, target] : c.links) {
@@ -859,10 +879,17 @@ INSTANTIATE_TEST_SUITE_P(
     Links, OutputLinkTest,
     ::testing::Values(
         LinkCase{"ToAFile", {{"link.s", "real.s"}}, "link.s", "real.s", true},
-        LinkCase{"RelativeFromItsOwnFolder", {{"sub/link.s", "../real.s"}}, "sub/link.s", "real.s", true},
+        LinkCase{"RelativeFromItsOwnFolder",
+                 {{"sub/link.s", "../real.s"}},
+                 "sub/link.s",
+                 "real.s",
+                 true},
         LinkCase{"Absolute", {{"link.s", "ABS:sub/real.s"}}, "link.s", "sub/real.s", true},
-        LinkCase{"Chain", {{"a.s", "b.s"}, {"b.s", "sub/c.s"}, {"sub/c.s", "../real.s"}}, "a.s",
-                 "real.s", true},
+        LinkCase{"Chain",
+                 {{"a.s", "b.s"}, {"b.s", "sub/c.s"}, {"sub/c.s", "../real.s"}},
+                 "a.s",
+                 "real.s",
+                 true},
         LinkCase{"DanglingCreatesItsTarget", {{"link.s", "made.s"}}, "link.s", "made.s", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -879,8 +906,8 @@ TEST_F(ScratchTest, LinkToADescriptorWritesToIt) {
   const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
   const std::string link = path("stdout-link");
   ASSERT_EQ(::symlink("/proc/self/fd/1", link.c_str()), 0);
-  const ChildResult r =
-      runChild(kProgram, {"--size", "16", "--masked", picture, "-o", link}, stdoutTo(path("out.txt")));
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", link},
+                                 stdoutTo(path("out.txt")));
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(read(path("out.txt")), masked16Golden());
   EXPECT_TRUE(fs::is_symlink(link));
@@ -894,7 +921,8 @@ TEST_F(ScratchTest, LinkToAFifoWritesThrough) {
   ASSERT_EQ(::symlink("pipe", path("link").c_str()), 0);
   std::string received;
   std::thread reader([&] { received = read(fifo); });
-  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path("link")});
+  const ChildResult r =
+      runChild(kProgram, {"--size", "16", "--masked", picture, "-o", path("link")});
   if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
   reader.join();
   EXPECT_EQ(r.exitStatus, 0) << r.err;
@@ -989,7 +1017,9 @@ struct MemoryCase {
   std::string reason;  // what the one line of refusal says
 };
 
-void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MemoryTest : public ScratchTest, public ::testing::WithParamInterface<MemoryCase> {};
 
@@ -1000,9 +1030,8 @@ TEST_P(MemoryTest, RefusedWithinItsBudget) {
   // The sanitizers reserve more address space than any budget: the reason only.
   const ChildResult r = runChild(kProgram, {"--size", "16", picture});
 #else
-  const ChildResult r = runChild(
-      "/usr/bin/prlimit", {"--as=" + std::to_string(c.budgetMiB << 20), "--", kProgram,
-                           "--size", "16", picture});
+  const ChildResult r = runChild("/usr/bin/prlimit", {"--as=" + std::to_string(c.budgetMiB << 20),
+                                                      "--", kProgram, "--size", "16", picture});
 #endif
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "ky-convert: " + picture + ": " + c.reason + "\n");
@@ -1030,9 +1059,10 @@ INSTANTIATE_TEST_SUITE_P(
                    kBitmapBudgetMiB,
                    "dimensions impossibles : 11000 × 11000 pixels ne tiennent pas dans un fichier "
                    "de 62 octets"},
-        MemoryCase{"CutRle",
-                   [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
-                   kBitmapBudgetMiB, "données de pixels tronquées"}),
+        MemoryCase{
+            "CutRle",
+            [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
+            kBitmapBudgetMiB, "données de pixels tronquées"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 #ifdef KY_TEST_QT_FORMATS
@@ -1075,25 +1105,29 @@ std::string png(std::uint32_t width, std::uint32_t height,
 INSTANTIATE_TEST_SUITE_P(
     SmallOtherFormats, MemoryTest,
     ::testing::Values(
-        MemoryCase{"PngWithoutItsData",
-                   [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
-                   kModuleBudgetMiB,
-                   "image PNG illisible : données compressées trop courtes pour la taille déclarée"},
+        MemoryCase{
+            "PngWithoutItsData",
+            [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
+            kModuleBudgetMiB,
+            "image PNG illisible : données compressées trop courtes pour la taille déclarée"},
         MemoryCase{"GifScreenWithoutPixels",
                    [] {
-                     return std::string("GIF89a\x00\x40\x00\x20\x80\x00\x00", 13) + std::string(6, '\0') +
-                            std::string("\x2C\x00\x00\x00\x00\x00\x40\x00\x20\x00\x02\x01\x04\x00\x3B", 15);
+                     return std::string("GIF89a\x00\x40\x00\x20\x80\x00\x00", 13) +
+                            std::string(6, '\0') +
+                            std::string(
+                                "\x2C\x00\x00\x00\x00\x00\x40\x00\x20\x00\x02\x01\x04\x00\x3B", 15);
                    },
                    kModuleBudgetMiB,
                    "image GIF illisible : données de pixels incomplètes (1 pixels sur 134217728)"},
-        MemoryCase{"Jpeg",
-                   [] {
-                     return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
-                            std::string(9, '\x11') + std::string("\xFF\xD9", 2);
-                   },
-                   kModuleBudgetMiB,
-                   "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
-                   "enregistrez-la en PNG ou en BMP"},
+        MemoryCase{
+            "Jpeg",
+            [] {
+              return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
+                     std::string(9, '\x11') + std::string("\xFF\xD9", 2);
+            },
+            kModuleBudgetMiB,
+            "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
+            "enregistrez-la en PNG ou en BMP"},
         MemoryCase{"PpmWithoutItsSamples", [] { return std::string("P6\n16384 8192\n255\n"); },
                    kModuleBudgetMiB, "image PPM illisible : fichier tronqué"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -1104,11 +1138,13 @@ TEST_F(ScratchTest, LargestPngIsReadWithinOneGibibyte) {
   GTEST_SKIP() << "the sanitizers reserve more address space than any budget";
 #endif
   std::string row;
-  for (int x = 0; x < 16384; ++x) row += x % 16 == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\0\0\xFF", 4);
-  const std::string picture = write("large.png", png(16384, 8192, [&](std::uint32_t) { return row; }));
-  const ChildResult r = runChild("/usr/bin/prlimit", {"--as=" + std::to_string(1 << 30), "--",
-                                                      kProgram, "--size", "16", picture, "-o",
-                                                      "/dev/null"});
+  for (int x = 0; x < 16384; ++x)
+    row += x % 16 == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\0\0\xFF", 4);
+  const std::string picture =
+      write("large.png", png(16384, 8192, [&](std::uint32_t) { return row; }));
+  const ChildResult r =
+      runChild("/usr/bin/prlimit", {"--as=" + std::to_string(1 << 30), "--", kProgram, "--size",
+                                    "16", picture, "-o", "/dev/null"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
 }
 
@@ -1117,7 +1153,8 @@ TEST_F(ScratchTest, LargestPngIsReadWithinOneGibibyte) {
 TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
   const auto sheetRow = [](std::uint32_t y) {
     std::string row;
-    for (int x = 0; x < 16; ++x) row += y == 0 && x == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\xFF\xFF\xFF", 4);
+    for (int x = 0; x < 16; ++x)
+      row += y == 0 && x == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\xFF\xFF\xFF", 4);
     return row;
   };
   const std::string good = write("good.png", png(16, 32, sheetRow));
@@ -1127,9 +1164,10 @@ TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
   // Compressed data that libpng cannot inflate, under right checksums: libpng's own report
   // would go to standard error.
   const std::string header = be32(16) + be32(32) + std::string("\x08\x06\x00\x00\x00", 5);
-  const std::string bad = write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) +
-                                               pngChunk("IDAT", "\x78\x9C" + std::string(200, '\xFF')) +
-                                               pngChunk("IEND", ""));
+  const std::string bad =
+      write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) +
+                           pngChunk("IDAT", "\x78\x9C" + std::string(200, '\xFF')) +
+                           pngChunk("IEND", ""));
   const ChildResult refused = runChild(kProgram, {"--size", "16", bad});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err,

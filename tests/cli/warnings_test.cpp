@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/bmp_fixture.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/strict_form.h"
+#include "tests/picture/bmp_fixture.h"
 
 namespace ky::test {
 namespace {

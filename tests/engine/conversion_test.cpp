@@ -4,14 +4,14 @@
 
 #include <cstdint>
 #include <stdexcept>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "tests/engine/fake_sources.h"
 #include "engine/sprite16_writer.h"
 #include "engine/sprite32_writer.h"
 #include "engine/sprite_header.h"
+#include "tests/engine/fake_sources.h"
 
 namespace ky {
 namespace {
@@ -249,7 +249,8 @@ TEST_P(Conversion, FailingSinkStopsTheConversion) {
   const int s = edge();
   const RowSource source = noisySheet<RowSource>(s, 3 * s);
   RecordingObserver observer;
-  EXPECT_THROW(convertSheet(source, 3, settingsFor(GetParam()), observer, full), std::runtime_error);
+  EXPECT_THROW(convertSheet(source, 3, settingsFor(GetParam()), observer, full),
+               std::runtime_error);
   EXPECT_LT(observer.starts.size(), 3u);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/fake_sources.h"
 #include "engine/row_bits.h"
+#include "tests/engine/fake_sources.h"
 
 namespace ky {
 namespace {

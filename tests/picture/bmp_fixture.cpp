@@ -25,10 +25,14 @@ std::uint32_t quantise(std::uint32_t value8, std::uint32_t mask) {
 
 std::uint32_t compressionCode(const BmpSpec& shape) {
   switch (shape.compression) {
-    case BmpCompression::None: return 0;
-    case BmpCompression::Rle: return shape.bitsPerPixel == 8 ? 1 : 2;
-    case BmpCompression::Bitfields: return 3;
-    case BmpCompression::AlphaBitfields: return 6;
+    case BmpCompression::None:
+      return 0;
+    case BmpCompression::Rle:
+      return shape.bitsPerPixel == 8 ? 1 : 2;
+    case BmpCompression::Bitfields:
+      return 3;
+    case BmpCompression::AlphaBitfields:
+      return 6;
   }
   return 0;
 }
@@ -37,7 +41,7 @@ std::uint32_t compressionCode(const BmpSpec& shape) {
 
 std::vector<std::uint32_t> shadesAndOthers() {
   return {kArgbWhite, kArgbLightGray, kArgbDarkGray, kArgbBlack, 0xFFBFBFBF,
-          0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFC0C0C1, 0xFF808081};
+          0xFFFF0000, 0xFF00FF00,     0xFF0000FF,    0xFFC0C0C1, 0xFF808081};
 }
 
 std::vector<std::uint32_t> pureColours() {

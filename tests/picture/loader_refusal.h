@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/model/picture_error.h"
 #include "picture/files/picture_loader.h"
+#include "picture/model/picture_error.h"
 
 namespace ky::test {
 

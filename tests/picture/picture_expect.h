@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/picture/bmp_fixture.h"
 #include "picture/model/picture.h"
 #include "picture/model/picture_builder.h"
+#include "tests/picture/bmp_fixture.h"
 
 namespace ky::test {
 

@@ -1,24 +1,24 @@
 // "Ouvrir", "Créer", "Aide" and "Copier" driven through the real window, with bitmaps made here.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QPixmap>
 #include <QTest>
 #include <QTranslator>
-#include <QMimeData>
 #include <QUrl>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,19 +42,19 @@
 #include <thread>
 #include <vector>
 
-#include "tests/picture/bmp_fixture.h"
 #include "engine/conversion.h"
+#include "engine/sprite_sheet.h"
+#include "picture/files/picture_loader.h"
+#include "tests/picture/bmp_fixture.h"
 #include "window/create_command.h"
 #include "window/help_texts.h"
 #include "window/main_window.h"
 #include "window/mode_look.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
-#include "picture/files/picture_loader.h"
 #include "window/progress_observer.h"
 #include "window/qt_translations.h"
 #include "window/sheet_view.h"
-#include "engine/sprite_sheet.h"
 
 using namespace ky;
 
@@ -80,7 +80,8 @@ QByteArray sheetBmp(int width, int height, int edge, const std::vector<Dot>& dot
                                   test::kArgbDarkGray};
   for (int top = 0; top < height; top += edge)
     for (int x = 0; x < 4 && x < width; ++x)
-      image.argb[static_cast<std::size_t>(top * width + x + (top / edge) % (width - 3))] = shades[x];
+      image.argb[static_cast<std::size_t>(top * width + x + (top / edge) % (width - 3))] =
+          shades[x];
   test::BmpSpec shape;
   for (const Dot& d : dots) {
     image.argb[static_cast<std::size_t>(d.y * width + d.x)] = d.argb;
@@ -92,7 +93,8 @@ QByteArray sheetBmp(int width, int height, int edge, const std::vector<Dot>& dot
     }
   }
   const std::vector<std::uint8_t> bytes = test::makeBmp(image, shape);
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
 }
 
 // Dots that paint over every shade of a 32-wide sheet with edge 32.
@@ -206,15 +208,18 @@ class CommandsTest : public QObject {
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("report");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("32x96, no name") << false << QString() << 32 << 96 << QStringLiteral("Image valide.")
-                                    << QStringList{"sprite1", "sprite2", "sprite3"};
+    QTest::newRow("32x96, no name")
+        << false << QString() << 32 << 96 << QStringLiteral("Image valide.")
+        << QStringList{"sprite1", "sprite2", "sprite3"};
     QTest::newRow("16x40, ship") << true << QStringLiteral("ship") << 16 << 40
-                                 << QStringLiteral("\r\n\r\nAttention: la hauteur de l'image\r\n"
-                                                   "n'est pas un multiple de 16 pixels.")
+                                 << QStringLiteral(
+                                        "\r\n\r\nAttention: la hauteur de l'image\r\n"
+                                        "n'est pas un multiple de 16 pixels.")
                                  << QStringList{"ship1", "ship2", "ship3"};
-    QTest::newRow("40x64, too wide") << false << QStringLiteral("a") << 40 << 64
-                                     << QStringLiteral("Attention: la largeur de l'image\r\nn'est pas 32 pixels.")
-                                     << QStringList{"a1", "a2"};
+    QTest::newRow("40x64, too wide")
+        << false << QStringLiteral("a") << 40 << 64
+        << QStringLiteral("Attention: la largeur de l'image\r\nn'est pas 32 pixels.")
+        << QStringList{"a1", "a2"};
   }
   void open() {
     QFETCH(bool, small);
@@ -226,7 +231,8 @@ class CommandsTest : public QObject {
     Form1 form;
     if (small) form.Option6->click();
     form.Text5->setText(generalName);
-    const QString path = writeFile(QStringLiteral("open.bmp"), sheetBmp(width, height, small ? 16 : 32));
+    const QString path =
+        writeFile(QStringLiteral("open.bmp"), sheetBmp(width, height, small ? 16 : 32));
     open(form, path);
 
     QCOMPARE(form.Text1->text(), QDir::toNativeSeparators(path));
@@ -381,8 +387,8 @@ class CommandsTest : public QObject {
     QTest::newRow("missing") << QStringLiteral("nowhere.bmp")
                              << QStringLiteral("fichier ou dossier introuvable");
     QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("c'est un dossier");
-    QTest::newRow("no read permission") << QStringLiteral("locked.bmp")
-                                        << QStringLiteral("permission refus\u00E9e");
+    QTest::newRow("no read permission")
+        << QStringLiteral("locked.bmp") << QStringLiteral("permission refus\u00E9e");
   }
   void unreadableFile() {
     QFETCH(QString, name);
@@ -406,8 +412,8 @@ class CommandsTest : public QObject {
   void notARegularFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("fifo without writer") << QStringLiteral("fifo")
-                                         << QStringLiteral("c'est un tube nomm\u00E9, pas un fichier");
+    QTest::newRow("fifo without writer")
+        << QStringLiteral("fifo") << QStringLiteral("c'est un tube nomm\u00E9, pas un fichier");
     QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero")
                                << QStringLiteral("c'est un p\u00E9riph\u00E9rique, pas un fichier");
     QTest::newRow("socket") << QStringLiteral("socket")
@@ -424,7 +430,8 @@ class CommandsTest : public QObject {
       path = dir_.filePath(QStringLiteral("socket"));
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+      std::strncpy(address.sun_path, QFile::encodeName(path).constData(),
+                   sizeof address.sun_path - 1);
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
       ::close(fd);
@@ -433,7 +440,8 @@ class CommandsTest : public QObject {
     // on the time instead of hanging.
     std::atomic<bool> opened{false};
     std::thread rescue([&] {
-      for (int i = 0; i < 300 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 300 && !opened; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (opened) return;
       const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0) ::close(fd);
@@ -504,13 +512,17 @@ class CommandsTest : public QObject {
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("maximum");
-    QTest::newRow("16 masked, 2 sprites") << true << true << false << false << 32
+    QTest::newRow("16 masked, 2 sprites")
+        << true << true << false << false << 32
         << QStringLiteral("Cr\u00E9ation de 2 sprites 16*16\r\nmasqu\u00E9s...") << 512;
-    QTest::newRow("16 unmasked, 3 sprites") << true << false << false << true << 48
+    QTest::newRow("16 unmasked, 3 sprites")
+        << true << false << false << true << 48
         << QStringLiteral("Cr\u00E9ation de 3 sprites 16*16\r\nnon masqu\u00E9s...") << 768;
-    QTest::newRow("32 Graphlib, 1 sprite") << false << false << true << false << 32
+    QTest::newRow("32 Graphlib, 1 sprite")
+        << false << false << true << false << 32
         << QStringLiteral("Cr\u00E9ation de 1 sprites 32*32\r\nformat Graphlib...") << 1024;
-    QTest::newRow("32 Genlib, 3 sprites") << false << true << true << true << 96
+    QTest::newRow("32 Genlib, 3 sprites")
+        << false << true << true << true << 96
         << QStringLiteral("Cr\u00E9ation de 3 sprites 32*32\r\nformat Genlib...") << 3072;
   }
   void create() {
@@ -525,7 +537,8 @@ class CommandsTest : public QObject {
     if (small) form.Option6->click();
     (second ? form.Option5 : form.Option3)->click();
     form.Check1->setChecked(sizeLines);
-    const QString path = writeFile(QStringLiteral("create.bmp"), sheetBmp(small ? 16 : 32, height, small ? 16 : 32));
+    const QString path =
+        writeFile(QStringLiteral("create.bmp"), sheetBmp(small ? 16 : 32, height, small ? 16 : 32));
     open(form, path);
     form.Text4->setText(QStringLiteral("walk"));
     if (perSprite) {
@@ -580,7 +593,8 @@ class CommandsTest : public QObject {
     settings.naming = perSprite ? NamingMode::PerSprite : NamingMode::General;
     settings.generalName = "sprite";
     settings.comment = "walk";
-    for (int i = 0; i < count; ++i) settings.spriteNames.push_back(i == 1 ? "ship" : "sprite" + std::to_string(i + 1));
+    for (int i = 0; i < count; ++i)
+      settings.spriteNames.push_back(i == 1 ? "ship" : "sprite" + std::to_string(i + 1));
     const std::string expected = expectedText(path, settings);
     QCOMPARE(form.text2->outputText(), QString::fromStdString(expected));
     QTest::mouseClick(form.Command5, Qt::LeftButton);
@@ -603,7 +617,8 @@ class CommandsTest : public QObject {
     QCOMPARE(form.HScroll1->value(), sprites);
     QCOMPARE(form.Combo1->currentIndex(), sprites - 1);
     QVERIFY2(barChanges <= form.ProgressBar1->width() + 2, qPrintable(QString::number(barChanges)));
-    QVERIFY2(scrollChanges <= form.ProgressBar1->width() + 2, qPrintable(QString::number(scrollChanges)));
+    QVERIFY2(scrollChanges <= form.ProgressBar1->width() + 2,
+             qPrintable(QString::number(scrollChanges)));
   }
 
   // A conversion slower than a frame is seen advancing, not only at its end.
@@ -614,7 +629,8 @@ class CommandsTest : public QObject {
     scroll.setRange(1, 4);
     std::vector<int> shown;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) { shown.push_back(v); });
-    ProgressObserver progress(bar, [&scroll](int n) { scroll.setValue(n); }, 4, 256);
+    ProgressObserver progress(
+        bar, [&scroll](int n) { scroll.setValue(n); }, 4, 256);
     for (int n = 1; n <= 4; ++n) {
       progress.spriteStarted(n);
       progress.pixelsRead(256);
@@ -622,8 +638,9 @@ class CommandsTest : public QObject {
     }
     progress.finish();
     QCOMPARE(shown.back(), 1024);
-    QVERIFY2(std::count_if(shown.begin(), shown.end(), [](int v) { return v > 0 && v < 1024; }) >= 2,
-             qPrintable(QString::number(shown.size())));
+    QVERIFY2(
+        std::count_if(shown.begin(), shown.end(), [](int v) { return v > 0 && v < 1024; }) >= 2,
+        qPrintable(QString::number(shown.size())));
     QCOMPARE(scroll.value(), 4);
   }
 
@@ -634,7 +651,8 @@ class CommandsTest : public QObject {
     QScrollBar scroll(Qt::Horizontal);
     scroll.setRange(1, 3'000'000);
     const int sprites = 3'000'000;
-    ProgressObserver progress(bar, [&scroll](int n) { scroll.setValue(n); }, sprites, 1024);
+    ProgressObserver progress(
+        bar, [&scroll](int n) { scroll.setValue(n); }, sprites, 1024);
     QVERIFY(bar.maximum() > 0);
     for (int n = 1; n <= sprites; ++n) {
       progress.spriteStarted(n);

@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,10 +25,10 @@
 #include <memory>
 #include <vector>
 
+#include "picture/model/picture_builder.h"
 #include "window/main_window.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
-#include "picture/model/picture_builder.h"
 #include "window/sheet_view.h"
 #include "window/window_place.h"
 
@@ -155,8 +155,8 @@ void MainWindowTest::startControls_data() {
 
   const auto row = [](const char* name, const char* kind, const char* in, QRect place,
                       const QString& caption, int checked = -1) {
-    QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(in) << place
-                        << caption << checked;
+    QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(in) << place << caption
+                        << checked;
   };
   row("ProgressBar1", "QProgressBar", "Form1", {0, 0, 585, 6}, {});
   row("Frame3", "QGroupBox", "Form1", {0, 8, 273, 121}, u"Fichier"_qs);
@@ -278,12 +278,12 @@ void MainWindowTest::stackedControls() {
 
 void MainWindowTest::fonts() {
   ky::Form1 form;
-  const std::vector<const QWidget*> bold = {form.Frame3, form.Frame1[1], form.Frame2, form.Frame5,
-                                            form.Frame4, form.Command1, form.Command2,
-                                            form.Command3, form.Command4, form.Command5};
-  const std::vector<const QWidget*> regular = {form.Option4, form.Option1, form.Option3,
+  const std::vector<const QWidget*> bold = {
+      form.Frame3,   form.Frame1[1], form.Frame2,   form.Frame5,   form.Frame4,
+      form.Command1, form.Command2,  form.Command3, form.Command4, form.Command5};
+  const std::vector<const QWidget*> regular = {form.Option4, form.Option1,   form.Option3,
                                                form.Check1,  form.Label1[0], form.Label2,
-                                               form.Text5,   form.Combo1,  form.Text3};
+                                               form.Text5,   form.Combo1,    form.Text3};
   for (const QWidget* widget : bold) {
     const QFontInfo info(widget->font());
     QVERIFY2(info.bold(), qPrintable(widget->objectName()));
@@ -580,10 +580,10 @@ void MainWindowTest::tabChain_data() {
   QTest::addColumn<bool>("others");  // Genlib/masked and "Nom par sprite" selected
   QTest::addColumn<QStringList>("stops");
 
-  const QStringList large = {u"Command4"_qs, u"Command5"_qs, u"text2"_qs,    u"Option3"_qs,
-                             u"Text4"_qs,    u"Text5"_qs,    u"Combo1"_qs,   u"Option1"_qs,
-                             u"Command1"_qs, u"Command2"_qs, u"Text3"_qs,    u"Text1"_qs,
-                             u"Option4"_qs,  u"HScroll1"_qs, u"Check1"_qs,   u"Command3"_qs};
+  const QStringList large = {u"Command4"_qs, u"Command5"_qs, u"text2"_qs,  u"Option3"_qs,
+                             u"Text4"_qs,    u"Text5"_qs,    u"Combo1"_qs, u"Option1"_qs,
+                             u"Command1"_qs, u"Command2"_qs, u"Text3"_qs,  u"Text1"_qs,
+                             u"Option4"_qs,  u"HScroll1"_qs, u"Check1"_qs, u"Command3"_qs};
   const QStringList small = {u"Command4"_qs, u"Command5"_qs, u"text2"_qs,    u"Option3"_qs,
                              u"Text4"_qs,    u"Text5"_qs,    u"Combo1"_qs,   u"Option1"_qs,
                              u"Option6"_qs,  u"Command1"_qs, u"Command2"_qs, u"Text3"_qs,
@@ -655,14 +655,21 @@ void MainWindowTest::arrowsInGroups_data() {
   QTest::addColumn<QString>("output");  // the mode's text when the size changes, else unchanged
 
   const QString unchanged = u"Ky 32x32"_qs;
-  QTest::newRow("size, Right") << u"Option4"_qs << int(Qt::Key_Right) << u"Option6"_qs << u"Ky 16x16"_qs;
-  QTest::newRow("size, Down") << u"Option4"_qs << int(Qt::Key_Down) << u"Option6"_qs << u"Ky 16x16"_qs;
-  QTest::newRow("size, Left wraps") << u"Option4"_qs << int(Qt::Key_Left) << u"Option6"_qs << u"Ky 16x16"_qs;
-  QTest::newRow("size, Up wraps") << u"Option4"_qs << int(Qt::Key_Up) << u"Option6"_qs << u"Ky 16x16"_qs;
-  QTest::newRow("naming, Right") << u"Option1"_qs << int(Qt::Key_Right) << u"Option2"_qs << unchanged;
+  QTest::newRow("size, Right") << u"Option4"_qs << int(Qt::Key_Right) << u"Option6"_qs
+                               << u"Ky 16x16"_qs;
+  QTest::newRow("size, Down") << u"Option4"_qs << int(Qt::Key_Down) << u"Option6"_qs
+                              << u"Ky 16x16"_qs;
+  QTest::newRow("size, Left wraps")
+      << u"Option4"_qs << int(Qt::Key_Left) << u"Option6"_qs << u"Ky 16x16"_qs;
+  QTest::newRow("size, Up wraps") << u"Option4"_qs << int(Qt::Key_Up) << u"Option6"_qs
+                                  << u"Ky 16x16"_qs;
+  QTest::newRow("naming, Right") << u"Option1"_qs << int(Qt::Key_Right) << u"Option2"_qs
+                                 << unchanged;
   QTest::newRow("naming, Down") << u"Option1"_qs << int(Qt::Key_Down) << u"Option2"_qs << unchanged;
-  QTest::newRow("format, Right") << u"Option3"_qs << int(Qt::Key_Right) << u"Option5"_qs << unchanged;
-  QTest::newRow("format, Up wraps") << u"Option3"_qs << int(Qt::Key_Up) << u"Option5"_qs << unchanged;
+  QTest::newRow("format, Right") << u"Option3"_qs << int(Qt::Key_Right) << u"Option5"_qs
+                                 << unchanged;
+  QTest::newRow("format, Up wraps")
+      << u"Option3"_qs << int(Qt::Key_Up) << u"Option5"_qs << unchanged;
 }
 
 void MainWindowTest::arrowsInGroups() {
@@ -727,9 +734,12 @@ void MainWindowTest::shortcuts_data() {
   QTest::addColumn<QKeySequence>("keys");
   QTest::addColumn<QString>("button");
   for (const char* focus : {"text2", "Text5", "Command5"}) {
-    QTest::addRow("%s Ctrl+O", focus) << QString::fromLatin1(focus) << QKeySequence(u"Ctrl+O"_qs) << u"Command1"_qs;
-    QTest::addRow("%s Ctrl+Q", focus) << QString::fromLatin1(focus) << QKeySequence(u"Ctrl+Q"_qs) << u"Command4"_qs;
-    QTest::addRow("%s F1", focus) << QString::fromLatin1(focus) << QKeySequence(u"F1"_qs) << u"Command3"_qs;
+    QTest::addRow("%s Ctrl+O", focus)
+        << QString::fromLatin1(focus) << QKeySequence(u"Ctrl+O"_qs) << u"Command1"_qs;
+    QTest::addRow("%s Ctrl+Q", focus)
+        << QString::fromLatin1(focus) << QKeySequence(u"Ctrl+Q"_qs) << u"Command4"_qs;
+    QTest::addRow("%s F1", focus) << QString::fromLatin1(focus) << QKeySequence(u"F1"_qs)
+                                  << u"Command3"_qs;
   }
 }
 
@@ -757,7 +767,8 @@ void MainWindowTest::textBoxKeysStayTheirs() {
   form.text2->setOutputText(u"one\r\ntwo"_qs);
   QGuiApplication::clipboard()->clear();
   std::vector<std::unique_ptr<QSignalSpy>> spies;
-  for (QPushButton* push : {form.Command1, form.Command2, form.Command3, form.Command4, form.Command5})
+  for (QPushButton* push :
+       {form.Command1, form.Command2, form.Command3, form.Command4, form.Command5})
     spies.push_back(std::make_unique<QSignalSpy>(push, &QAbstractButton::clicked));
   form.text2->setFocus();
   QTest::keySequence(form.text2, QKeySequence::SelectAll);
@@ -821,16 +832,19 @@ void MainWindowTest::accessibleNames() {
   if (widget == form.Combo1) {
     // On Linux Qt names a combo box by its text; its label comes by the buddy relation, and its
     // edit field carries the name.
-    const auto labels = QAccessible::queryAccessibleInterface(widget)->relations(QAccessible::Label);
-    QVERIFY(std::any_of(labels.begin(), labels.end(),
-                        [&form](const auto& label) { return label.first->object() == form.Label2; }));
+    const auto labels =
+        QAccessible::queryAccessibleInterface(widget)->relations(QAccessible::Label);
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&form](const auto& label) {
+      return label.first->object() == form.Label2;
+    }));
     widget = form.Combo1->lineEdit();
   }
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), name);
   // Where a name is not enough, a description says what the control shows.
-  const bool described = control == u"Picture" || control == u"HScroll1" || control == u"ProgressBar1";
+  const bool described =
+      control == u"Picture" || control == u"HScroll1" || control == u"ProgressBar1";
   QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), described);
 }
 
@@ -888,9 +902,12 @@ void MainWindowTest::windowInsideScreen() {
   const QRect available = form.screen()->availableGeometry();
   QVERIFY2(available.contains(form.frameGeometry()),
            qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
-                          .arg(form.frameGeometry().x()).arg(form.frameGeometry().y())
-                          .arg(form.frameGeometry().width()).arg(form.frameGeometry().height())
-                          .arg(available.width()).arg(available.height())));
+                          .arg(form.frameGeometry().x())
+                          .arg(form.frameGeometry().y())
+                          .arg(form.frameGeometry().width())
+                          .arg(form.frameGeometry().height())
+                          .arg(available.width())
+                          .arg(available.height())));
   QCOMPARE(form.pos(), ky::windowPlace(QPoint(105, 160), form.frameGeometry().size(), available));
   qInfo("device pixel ratio %g, screen %dx%d", form.devicePixelRatioF(), available.width(),
         available.height());

@@ -46,7 +46,9 @@ QStringList listed(const QFileDialog& dialog, const QString& folder) {
 }
 
 // What "Ouvrir" (the dialog's own button) does; QFileDialog hides it behind QDialog's.
-void accept(QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); }
+void accept(QFileDialog& dialog) {
+  static_cast<QDialog&>(dialog).accept();
+}
 
 // Chooses a filter the way the user does, from the keyboard in the dialog's list of filters.
 void chooseFilter(QFileDialog& dialog, const QString& filter) {
@@ -95,7 +97,8 @@ class OpenDialogTest : public QObject {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("every file") << kEveryFile
-                                << QStringList{"HERO.BMP", "folder", "notes.txt", "sheet", "ships.bmp"};
+                                << QStringList{"HERO.BMP", "folder", "notes.txt", "sheet",
+                                               "ships.bmp"};
     QTest::newRow("bitmaps") << QStringLiteral("Bitmap (*.bmp)")
                              << QStringList{"HERO.BMP", "folder", "ships.bmp"};
   }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "picture/colours/colour_kind.h"
 #include "picture/formats/bmp_decoder.h"
 #include "tests/picture/bmp_fixture.h"
-#include "picture/colours/colour_kind.h"
 #include "tests/picture/picture_expect.h"
 
 namespace ky {

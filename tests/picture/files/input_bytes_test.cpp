@@ -24,11 +24,11 @@
 #include <thread>
 #include <vector>
 
-#include "picture/formats/bmp_decoder.h"
-#include "tests/picture/bmp_fixture.h"
 #include "picture/files/io_error.h"
-#include "picture/model/picture_error.h"
 #include "picture/files/picture_reader.h"
+#include "picture/formats/bmp_decoder.h"
+#include "picture/model/picture_error.h"
+#include "tests/picture/bmp_fixture.h"
 
 namespace ky {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "picture/formats/bmp_decoder.h"
-#include "tests/picture/bmp_fixture.h"
 #include "picture/model/picture_error.h"
+#include "tests/picture/bmp_fixture.h"
 #include "tests/picture/loader_refusal.h"
 #include "tests/picture/picture_expect.h"
 
@@ -78,7 +78,8 @@ class TempDir {
   std::filesystem::path write(const std::string& name, const Bytes& bytes) const {
     const auto p = path_ / name;
     std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p;
   }
   const std::filesystem::path& path() const { return path_; }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "picture/formats/bmp_decoder.h"
-#include "tests/picture/bmp_fixture.h"
 #include "picture/model/picture_error.h"
+#include "tests/picture/bmp_fixture.h"
 #include "tests/picture/picture_expect.h"
 
 namespace ky {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "picture/files/picture_loader.h"
 #include "picture/formats/bmp_decoder.h"
 #include "picture/model/picture_error.h"
-#include "picture/files/picture_loader.h"
 
 namespace ky {
 namespace {
@@ -34,10 +34,16 @@ struct Decision {
   int offBy = 0;  // how far a channel may be from the reference
 };
 
-Decision read(std::string reference = {}) { return {true, std::move(reference)}; }
+Decision read(std::string reference = {}) {
+  return {true, std::move(reference)};
+}
 // The reference quantised the source on its own: no rule from the file's channels gives it.
-Decision readNear(int offBy) { return {true, {}, offBy}; }
-Decision refuse(std::string reason) { return {false, std::move(reason)}; }
+Decision readNear(int offBy) {
+  return {true, {}, offBy};
+}
+Decision refuse(std::string reason) {
+  return {false, std::move(reason)};
+}
 
 const std::map<std::string, Decision>& decisions() {
   const std::string header = "en-tête impossible : ";
@@ -61,7 +67,8 @@ const std::map<std::string, Decision>& decisions() {
       {"b/badrle4ter.bmp", refuse("flux RLE qui déborde de l'image")},
       {"b/badwidth.bmp", refuse(header + "largeur négative (-127)")},
       {"b/pal8badindex.bmp", refuse("index de palette 102 hors de la palette (101 couleurs)")},
-      {"b/reallybig.bmp", refuse("image trop grande : 3000000 × 2000000 pixels (au plus 134217728)")},
+      {"b/reallybig.bmp",
+       refuse("image trop grande : 3000000 × 2000000 pixels (au plus 134217728)")},
       // A zero blue mask is a channel that is always 0.
       {"b/rgb16-880.bmp", read()},
       {"b/rletopdown.bmp", refuse(header + "RLE avec des lignes de haut en bas")},
@@ -146,7 +153,8 @@ std::map<std::string, std::vector<std::string>> references(const fs::path& dir) 
 // Empty when the picture shows the reference exactly, colour for colour (alpha 0 whatever its
 // RGB); else what differs.
 std::string compare(const Picture& picture, const fs::path& png, int offBy) {
-  const QImage ref = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_ARGB32);
+  const QImage ref =
+      QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_ARGB32);
   if (ref.isNull()) return "no reference " + png.string();
   if (ref.width() != picture.width() || ref.height() != picture.height()) return "size differs";
   int wrong = 0;
@@ -157,20 +165,19 @@ std::string compare(const Picture& picture, const fs::path& png, int offBy) {
       const std::uint32_t want = ref.pixel(x, y);
       const std::uint32_t got =
           exact != nullptr ? exact[x] : picture.argbPalette()[picture.row(y)[x]];
-      const std::int32_t value = (want >> 24) != 0xFF
-                                     ? Picture::kTranslucent
-                                     : static_cast<std::int32_t>(((want >> 16) & 0xFF) |
-                                                                 (want & 0xFF00) |
-                                                                 ((want & 0xFF) << 16));
+      const std::int32_t value =
+          (want >> 24) != 0xFF ? Picture::kTranslucent
+                               : static_cast<std::int32_t>(((want >> 16) & 0xFF) | (want & 0xFF00) |
+                                                           ((want & 0xFF) << 16));
       bool near = (got >> 24) == (want >> 24);
       for (int shift = 0; shift < 24; shift += 8) {
         near = near && std::abs(static_cast<int>((got >> shift) & 0xFF) -
                                 static_cast<int>((want >> shift) & 0xFF)) <= offBy;
       }
       const bool same = (want >> 24) == 0 ? (got >> 24) == 0
-                        : offBy == 0      ? got == want && picture.point(x, y) == value
-                                          : near && classifyPixel(picture.point(x, y)) ==
-                                                        classifyPixel(value);
+                        : offBy == 0
+                            ? got == want && picture.point(x, y) == value
+                            : near && classifyPixel(picture.point(x, y)) == classifyPixel(value);
       if (!same && wrong++ == 0) {
         std::ostringstream s;
         s << "(" << x << ", " << y << ") got " << std::hex << got << " want " << want;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/bmp_fixture.h"
 #include "picture/model/picture_error.h"
+#include "tests/picture/bmp_fixture.h"
 #include "tests/picture/picture_expect.h"
 
 namespace ky {
@@ -30,13 +30,15 @@ struct Variant {
   std::vector<std::uint32_t> colours;
 };
 
-std::vector<std::uint32_t> blackWhite() { return {test::kArgbWhite, test::kArgbBlack}; }
+std::vector<std::uint32_t> blackWhite() {
+  return {test::kArgbWhite, test::kArgbBlack};
+}
 std::vector<std::uint32_t> shades() {
   return {test::kArgbWhite, test::kArgbLightGray, test::kArgbDarkGray, test::kArgbBlack};
 }
 
 BmpSpec shape(BmpHeader header, int bpp, BmpCompression c = BmpCompression::None,
-             BmpMasks masks = {}, bool topDown = false) {
+              BmpMasks masks = {}, bool topDown = false) {
   BmpSpec s;
   s.header = header;
   s.bitsPerPixel = bpp;
@@ -83,14 +85,13 @@ const std::vector<Variant>& variants() {
       {"bitfields_16_1_9_2", shape(Info, 16, C::Bitfields, {0x800, 0x7FC, 0x3, 0}), pure},
       {"bitfields_32_rgb", shape(Info, 32, C::Bitfields, kRgb888), others},
       {"bitfields_32_bgr", shape(Info, 32, C::Bitfields, {0xFF, 0xFF00, 0xFF0000, 0}), others},
-      {"bitfields_32_xbgr",
-       shape(Info, 32, C::Bitfields, {0xFF000000, 0xFF0000, 0xFF00, 0}), others},
-      {"bitfields_32_10_10_10",
-       shape(Info, 32, C::Bitfields, {0x3FF00000, 0xFFC00, 0x3FF, 0}), others},
-      {"bitfields_32_11_11_10",
-       shape(Info, 32, C::Bitfields, {0xFFE00000, 0x1FFC00, 0x3FF, 0}), others},
-      {"bitfields_32_16_8_8",
-       shape(Info, 32, C::Bitfields, {0xFFFF0000, 0xFF00, 0xFF, 0}), others},
+      {"bitfields_32_xbgr", shape(Info, 32, C::Bitfields, {0xFF000000, 0xFF0000, 0xFF00, 0}),
+       others},
+      {"bitfields_32_10_10_10", shape(Info, 32, C::Bitfields, {0x3FF00000, 0xFFC00, 0x3FF, 0}),
+       others},
+      {"bitfields_32_11_11_10", shape(Info, 32, C::Bitfields, {0xFFE00000, 0x1FFC00, 0x3FF, 0}),
+       others},
+      {"bitfields_32_16_8_8", shape(Info, 32, C::Bitfields, {0xFFFF0000, 0xFF00, 0xFF, 0}), others},
       {"v2_bitfields_32", shape(V2, 32, C::Bitfields, {0xFF00, 0xFF0000, 0xFF000000, 0}), others},
       {"v3_bitfields_32_no_alpha", shape(V3, 32, C::Bitfields, kRgb888), others},
       {"v4_8", shape(V4, 8), others},
@@ -140,9 +141,8 @@ TEST_P(ChannelScalingTest, ScalesToTheNearestLevel) {
   Bytes data;
   for (int i = 0; i < s.bpp / 8; ++i) data.push_back(static_cast<std::uint8_t>(s.raw >> (8 * i)));
   data.resize(4, 0);
-  const Picture picture = decodeBmp(
-      test::makeBmpWithData(1, 1, shape(BmpHeader::V5, s.bpp, BmpCompression::Bitfields, s.masks),
-                            data));
+  const Picture picture = decodeBmp(test::makeBmpWithData(
+      1, 1, shape(BmpHeader::V5, s.bpp, BmpCompression::Bitfields, s.masks), data));
   EXPECT_EQ(picture.argbPalette()[picture.row(0)[0]], s.argb);
   EXPECT_EQ(picture.point(0, 0), test::engineValue(s.argb));
 }
@@ -155,23 +155,22 @@ constexpr BmpMasks k880{0xFF00, 0xFF, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Channels, ChannelScalingTest,
-    ::testing::Values(
-        Scaling{"full_5_bits_is_255", 16, k565, 0xF800, 0xFFFF0000},
-        Scaling{"full_6_bits_is_255", 16, k565, 0x07E0, 0xFF00FF00},
-        Scaling{"red_16_of_31", 16, k565, 16 << 11, 0xFF840000},
-        Scaling{"green_32_of_63", 16, k565, 32 << 5, 0xFF008200},
-        Scaling{"blue_3_of_31", 16, k565, 3, 0xFF000019},
-        Scaling{"blue_7_of_31", 16, k565, 7, 0xFF00003A},
-        Scaling{"two_bits_1_of_3", 16, k231, 0x10, 0xFF550000},
-        Scaling{"three_bits_3_of_7", 16, k231, 0x6, 0xFF006D00},
-        Scaling{"one_bit", 16, k231, 0x1, 0xFF0000FF},
-        Scaling{"no_blue_channel_light_gray_less_blue", 16, k880, 0xC0C0, 0xFFC0C000},
-        Scaling{"ten_bits_770_is_192", 32, k1010102, 0xC0000000u | 770u << 20 | 770u << 10 | 770,
-                0xFFC0C0C0},
-        Scaling{"two_bit_alpha_2_of_3_translucent", 32, k1010102,
-                0x80000000u | 0x3FFu << 20, 0xAAFF0000},
-        Scaling{"thirty_two_bits_full", 32, kRed32, 0xFFFFFFFF, 0xFFFF0000},
-        Scaling{"thirty_two_bits_half", 32, kRed32, 0x80000000, 0xFF800000}),
+    ::testing::Values(Scaling{"full_5_bits_is_255", 16, k565, 0xF800, 0xFFFF0000},
+                      Scaling{"full_6_bits_is_255", 16, k565, 0x07E0, 0xFF00FF00},
+                      Scaling{"red_16_of_31", 16, k565, 16 << 11, 0xFF840000},
+                      Scaling{"green_32_of_63", 16, k565, 32 << 5, 0xFF008200},
+                      Scaling{"blue_3_of_31", 16, k565, 3, 0xFF000019},
+                      Scaling{"blue_7_of_31", 16, k565, 7, 0xFF00003A},
+                      Scaling{"two_bits_1_of_3", 16, k231, 0x10, 0xFF550000},
+                      Scaling{"three_bits_3_of_7", 16, k231, 0x6, 0xFF006D00},
+                      Scaling{"one_bit", 16, k231, 0x1, 0xFF0000FF},
+                      Scaling{"no_blue_channel_light_gray_less_blue", 16, k880, 0xC0C0, 0xFFC0C000},
+                      Scaling{"ten_bits_770_is_192", 32, k1010102,
+                              0xC0000000u | 770u << 20 | 770u << 10 | 770, 0xFFC0C0C0},
+                      Scaling{"two_bit_alpha_2_of_3_translucent", 32, k1010102,
+                              0x80000000u | 0x3FFu << 20, 0xAAFF0000},
+                      Scaling{"thirty_two_bits_full", 32, kRed32, 0xFFFFFFFF, 0xFFFF0000},
+                      Scaling{"thirty_two_bits_half", 32, kRed32, 0x80000000, 0xFF800000}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +200,7 @@ TEST_P(AlphaTest, KeepsAlphaAndNeverMatchesAShade) {
 
 std::vector<std::uint32_t> alphaColours() {
   return {test::kArgbWhite, 0x80C0C0C0, test::kArgbDarkGray, 0xFE000000, 0x00FFFFFF,
-          0x00000000, 0x01808080, test::kArgbBlack, 0xFFC0C0C0};
+          0x00000000,       0x01808080, test::kArgbBlack,    0xFFC0C0C0};
 }
 std::vector<std::uint32_t> alphaColours4() {
   return {test::kArgbWhite, 0x88FFFFFF, 0x00FF0000, test::kArgbBlack, 0xEE0000FF};
@@ -214,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                   alphaColours()},
         AlphaCase{"v4_rgba",
                   shape(BmpHeader::V4, 32, BmpCompression::Bitfields,
-                       {0xFF000000, 0xFF0000, 0xFF00, 0xFF}),
+                        {0xFF000000, 0xFF0000, 0xFF00, 0xFF}),
                   alphaColours()},
         AlphaCase{"v3_argb", shape(BmpHeader::V3, 32, BmpCompression::Bitfields, kArgb8888),
                   alphaColours()},
@@ -224,10 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaCase{"v5_16_4444",
                   shape(BmpHeader::V5, 16, BmpCompression::Bitfields, {0xF00, 0xF0, 0xF, 0xF000}),
                   alphaColours4()},
-        AlphaCase{"v5_16_1555",
-                  shape(BmpHeader::V5, 16, BmpCompression::Bitfields,
-                       {0x7C00, 0x3E0, 0x1F, 0x8000}),
-                  {test::kArgbWhite, 0x00FFFFFF, 0xFF0000FF, test::kArgbBlack, 0x00000000}}),
+        AlphaCase{
+            "v5_16_1555",
+            shape(BmpHeader::V5, 16, BmpCompression::Bitfields, {0x7C00, 0x3E0, 0x1F, 0x8000}),
+            {test::kArgbWhite, 0x00FFFFFF, 0xFF0000FF, test::kArgbBlack, 0x00000000}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -245,8 +244,8 @@ struct RleCase {
 class RleStreamTest : public ::testing::TestWithParam<RleCase> {};
 
 std::vector<std::uint32_t> rlePalette() {
-  return {test::kArgbWhite, test::kArgbBlack, test::kArgbLightGray, test::kArgbDarkGray,
-          0xFF123456, 0xFFBFBFBF};
+  return {test::kArgbWhite,    test::kArgbBlack, test::kArgbLightGray,
+          test::kArgbDarkGray, 0xFF123456,       0xFFBFBFBF};
 }
 
 TEST_P(RleStreamTest, DecodesAndLeavesSkippedPixelsUndefined) {
@@ -269,25 +268,49 @@ constexpr std::uint32_t _ = kNone;
 INSTANTIATE_TEST_SUITE_P(
     Streams, RleStreamTest,
     ::testing::Values(
-        RleCase{"delta_skips", 8, 4, 3, {2, 0, 0, 2, 1, 1, 1, 1, 0, 0, 0, 1},
+        RleCase{"delta_skips",
+                8,
+                4,
+                3,
+                {2, 0, 0, 2, 1, 1, 1, 1, 0, 0, 0, 1},
                 {_, _, _, _,  //
                  _, _, _, B,  //
                  W, W, _, _}},
-        RleCase{"early_end_of_line_and_bitmap", 8, 3, 3, {1, 2, 0, 0, 2, 3, 0, 1},
+        RleCase{"early_end_of_line_and_bitmap",
+                8,
+                3,
+                3,
+                {1, 2, 0, 0, 2, 3, 0, 1},
                 {_, _, _,  //
                  D, D, _,  //
                  L, _, _}},
-        RleCase{"absolute_run_odd_length_is_padded", 8, 4, 2, {0, 3, 1, 2, 3, 0, 1, 4, 0, 1},
+        RleCase{"absolute_run_odd_length_is_padded",
+                8,
+                4,
+                2,
+                {0, 3, 1, 2, 3, 0, 1, 4, 0, 1},
                 {_, _, _, _,  //
                  B, L, D, O}},
         RleCase{"rle4_run_alternates_nibbles", 4, 5, 1, {5, 0x12, 0, 1}, {B, L, B, L, B}},
-        RleCase{"rle4_absolute_odd_length_is_padded", 4, 6, 1, {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x01, 0, 1},
+        RleCase{"rle4_absolute_odd_length_is_padded",
+                4,
+                6,
+                1,
+                {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x01, 0, 1},
                 {B, L, D, O, 0xFFBFBFBF, W}},
         RleCase{"end_of_line_after_last_row", 8, 2, 1, {2, 3, 0, 0, 0, 1}, {D, D}},
         // Nibbles that become no pixel are filler, whatever their value (15: past the palette).
-        RleCase{"rle4_one_pixel_run_ignores_its_second_nibble", 4, 3, 1, {1, 0x1F, 1, 0x2F, 1, 0x3F, 0, 1},
+        RleCase{"rle4_one_pixel_run_ignores_its_second_nibble",
+                4,
+                3,
+                1,
+                {1, 0x1F, 1, 0x2F, 1, 0x3F, 0, 1},
                 {B, L, D}},
-        RleCase{"rle4_absolute_padding_nibble_is_filler", 4, 3, 1, {0, 3, 0x12, 0x3F, 0, 1},
+        RleCase{"rle4_absolute_padding_nibble_is_filler",
+                4,
+                3,
+                1,
+                {0, 3, 0x12, 0x3F, 0, 1},
                 {B, L, D}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -300,7 +323,10 @@ struct Refusal {
   std::string reason;
 };
 
-Bytes good8() { return test::makeBmp(test::sampleImage(13, 6, test::shadesAndOthers()), shape(BmpHeader::Info, 8)); }
+Bytes good8() {
+  return test::makeBmp(test::sampleImage(13, 6, test::shadesAndOthers()),
+                       shape(BmpHeader::Info, 8));
+}
 Bytes good16() {
   return test::makeBmp(test::sampleImage(13, 6, test::pureColours()),
                        shape(BmpHeader::Info, 16, BmpCompression::Bitfields, k565));
@@ -358,10 +384,12 @@ std::vector<Refusal> refusals() {
       {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "ce fichier n'est pas une image"},
       {"header_cut", cut(good8(), good8().size() - 20), "en-tête tronqué"},
       {"header_size_66", patched32(good8(), at::kHeaderSize, 66), header + "taille d'en-tête 66"},
-      {"header_size_200", patched32(good8(), at::kHeaderSize, 200), header + "taille d'en-tête 200"},
+      {"header_size_200", patched32(good8(), at::kHeaderSize, 200),
+       header + "taille d'en-tête 200"},
       {"os2_array_without_bitmap", arrayWithoutBitmap, variant + "tableau OS/2 sans bitmap"},
       {"planes_0", patched16(good8(), at::kPlanes, 0), "nombre de plans 0 au lieu de 1"},
-      {"planes_30000", patched16(good8(), at::kPlanes, 30000), "nombre de plans 30000 au lieu de 1"},
+      {"planes_30000", patched16(good8(), at::kPlanes, 30000),
+       "nombre de plans 30000 au lieu de 1"},
       {"bits_3", patched16(good8(), at::kBitCount, 3), header + "3 bits par pixel"},
       {"bits_30000", patched16(good8(), at::kBitCount, 30000), header + "30000 bits par pixel"},
       {"bits_64", patched16(good8(), at::kBitCount, 64), variant + "64 bits par pixel"},
@@ -380,12 +408,15 @@ std::vector<Refusal> refusals() {
       {"width_negative", patched32(good8(), at::kWidth, static_cast<std::uint32_t>(-13)),
        header + "largeur négative (-13)"},
       {"pixels_cut", cut(good8(), 4), truncated},
-      {"pixels_cut_24", cut(test::makeBmp(test::sampleImage(13, 6, test::shadesAndOthers()),
-                                          shape(BmpHeader::Info, 24)), 100), truncated},
+      {"pixels_cut_24",
+       cut(test::makeBmp(test::sampleImage(13, 6, test::shadesAndOthers()),
+                         shape(BmpHeader::Info, 24)),
+           100),
+       truncated},
       {"data_offset_past_end", patched32(good8(), at::kDataOffset, 100000),
        header + "données de pixels à l'octet 100000, après la fin du fichier"},
-      {"data_offset_past_end_of_cut_file",
-       cut(patched32(good8(), at::kDataOffset, 200), 10), truncated},
+      {"data_offset_past_end_of_cut_file", cut(patched32(good8(), at::kDataOffset, 200), 10),
+       truncated},
       {"rle_data_offset_past_end", patched32(rle8(4, 2, {0, 1}), at::kDataOffset, 1000),
        header + "données de pixels à l'octet 1000, après la fin du fichier"},
       {"data_offset_in_header", patched32(good8(), at::kDataOffset, 20),
@@ -408,10 +439,12 @@ std::vector<Refusal> refusals() {
        "index de palette 20 hors de la palette (6 couleurs)"},
       {"masks_overlap", withMasks({0xFF00, 0x0FF0, 0xF, 0}),
        header + "masques de couleur qui se chevauchent"},
-      {"mask_not_contiguous", withMasks({0xF0F, 0, 0, 0}), header + "masque de couleur 0xF0F non contigu"},
+      {"mask_not_contiguous", withMasks({0xF0F, 0, 0, 0}),
+       header + "masque de couleur 0xF0F non contigu"},
       {"mask_outside_pixel", withMasks({0x1F0000, 0x3E0, 0x1F, 0}),
        header + "masque de couleur 0x1F0000 hors des 16 bits du pixel"},
-      {"masks_with_24_bits", withMasks(kRgb888, 24), header + "masques de couleur avec 24 bits par pixel"},
+      {"masks_with_24_bits", withMasks(kRgb888, 24),
+       header + "masques de couleur avec 24 bits par pixel"},
       {"masks_cut", cut(good16(), good16().size() - 60), "en-tête tronqué"},
       {"rle_top_down", test::makeBmpWithData(2, 2, topDownRle, {0, 1}),
        header + "RLE avec des lignes de haut en bas"},

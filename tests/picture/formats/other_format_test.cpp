@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "picture/files/picture_loader.h"
+#include "picture/model/picture_error.h"
 #include "tests/picture/bmp_fixture.h"
 #include "tests/picture/gif_fixture.h"
 #include "tests/picture/loader_refusal.h"
-#include "picture/model/picture_error.h"
 #include "tests/picture/picture_expect.h"
-#include "picture/files/picture_loader.h"
 
 namespace ky {
 namespace {

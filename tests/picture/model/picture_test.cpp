@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "picture/formats/bmp_decoder.h"
-#include "tests/picture/bmp_fixture.h"
 #include "picture/model/picture_builder.h"
+#include "tests/picture/bmp_fixture.h"
 #include "tests/picture/picture_expect.h"
 
 namespace ky {
@@ -25,8 +25,8 @@ using test::fromColours;
     const std::uint32_t* exact = picture.argbRow(y);
     for (int x = 0; x < picture.width(); ++x) {
       const std::uint32_t want = argb[static_cast<std::size_t>(y * picture.width() + x)];
-      const std::uint32_t shown = exact != nullptr ? exact[x]
-                                                   : picture.argbPalette()[picture.row(y)[x]];
+      const std::uint32_t shown =
+          exact != nullptr ? exact[x] : picture.argbPalette()[picture.row(y)[x]];
       const bool sameShown = (want >> 24) == 0 ? shown == 0 : shown == want;
       if (picture.point(x, y) != test::engineValue(want) || !sameShown ||
           classes[static_cast<std::size_t>(x)] != classifyPixel(test::engineValue(want))) {
@@ -51,8 +51,8 @@ TEST(Picture, EmptyPictureIsAllOutside) {
 }
 
 TEST(Picture, PointsOutsideAreMinusOne) {
-  const Picture picture = fromColours(2, 2, {test::kArgbBlack, test::kArgbWhite,
-                                              test::kArgbLightGray, test::kArgbDarkGray});
+  const Picture picture = fromColours(
+      2, 2, {test::kArgbBlack, test::kArgbWhite, test::kArgbLightGray, test::kArgbDarkGray});
   EXPECT_EQ(picture.point(0, 0), kBlack);
   EXPECT_EQ(picture.point(1, 0), kWhite);
   EXPECT_EQ(picture.point(0, 1), kLightGray);
@@ -82,8 +82,8 @@ TEST(Picture, ClassifyRowAgreesWithPointEverywhere) {
 }
 
 TEST(PictureBuilder, FixedEntriesAndFirstAppearanceOrder) {
-  const Picture picture = fromColours(4, 1, {0xFF112233, test::kArgbDarkGray, 0x00ABCDEF,
-                                             0xFF445566});
+  const Picture picture =
+      fromColours(4, 1, {0xFF112233, test::kArgbDarkGray, 0x00ABCDEF, 0xFF445566});
   const auto& palette = picture.argbPalette();
   EXPECT_EQ(palette[0] >> 24, 0u);
   // A shade's entry is its class; the other colours fill 2, 4, 6, then 8 and up.
@@ -104,8 +104,8 @@ TEST(PictureBuilder, FixedEntriesAndFirstAppearanceOrder) {
 std::vector<std::uint32_t> manyColours() {
   std::vector<std::uint32_t> argb;
   for (std::uint32_t i = 0; i < 300; ++i) argb.push_back(0xFF000001u | i << 8);
-  for (std::uint32_t shade : {test::kArgbWhite, test::kArgbLightGray, test::kArgbDarkGray,
-                              test::kArgbBlack}) {
+  for (std::uint32_t shade :
+       {test::kArgbWhite, test::kArgbLightGray, test::kArgbDarkGray, test::kArgbBlack}) {
     argb.insert(argb.begin() + 7, shade);
     argb.push_back(shade);
   }

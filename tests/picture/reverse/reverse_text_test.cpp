@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "picture/formats/bmp_decoder.h"
-#include "tests/picture/bmp_fixture.h"
 #include "engine/conversion.h"
+#include "picture/formats/bmp_decoder.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
+#include "tests/picture/bmp_fixture.h"
 
 namespace ky {
 namespace {
