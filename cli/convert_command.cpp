@@ -45,7 +45,7 @@ int printColours(const Picture& picture, SpriteSize size) {
 }
 
 Picture readPicture(const ConvertOptions& options, int threads) {
-  const BandOptions bands{threads};
+  const DecodeOptions bands{threads};
   if (options.picture == "-")
     return readPictureDescriptor(STDIN_FILENO, readWithImageModule, bands);
   return readPictureFile(options.picture, readWithImageModule, bands);

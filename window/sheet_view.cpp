@@ -36,7 +36,8 @@ void SheetView::clearPicture() {
 void SheetView::paintEvent(QPaintEvent* event) {
   lastPainted_ = event->rect();
   if (picture_.isNull()) return;
-  const QRect area = event->rect() & QRect(0, 0, picture_.width(), picture_.height());
+  // Only the kept columns have pixels; the viewport never shows more of them.
+  const QRect area = event->rect() & QRect(0, 0, picture_.keptWidth(), picture_.height());
   if (area.isEmpty()) return;
 
   // Only the exposed rows are copied: as palette indices with the palette as colour table, or as

@@ -34,12 +34,12 @@ int readWidth(const Picture& picture, SpriteSize size) {
 }
 
 // The pixels a conversion reads as spans of consecutive entries: the whole picture at once when it
-// is no wider than a sprite (sheets are), else the first `width` entries of each row.
-// span(entries, n, offset of the first from the top-left pixel) returns whether to go on.
+// keeps no more columns than a sprite has (sheets do), else the first `width` entries of each row.
+// span(entries, n, offset of the first from the top-left kept pixel) returns whether to go on.
 template <typename Span>
 void forEachSpan(const Picture& picture, int width, Span span) {
-  const auto w = static_cast<std::size_t>(picture.width());
-  if (width == picture.width()) {
+  const auto w = static_cast<std::size_t>(picture.keptWidth());
+  if (width == picture.keptWidth()) {
     span(picture.row(0), w * static_cast<std::size_t>(picture.height()), std::size_t{0});
     return;
   }
@@ -75,7 +75,7 @@ void findFirstPixels(const Picture& picture, int width, Histogram& h) {
     wanted[entry] = h.entries[entry].pixels > 0;
     left += wanted[entry] ? 1 : 0;
   }
-  const auto w = static_cast<std::size_t>(picture.width());
+  const auto w = static_cast<std::size_t>(picture.keptWidth());
   const auto place = [&](std::uint8_t entry, std::size_t at) {
     wanted[entry] = false;
     --left;

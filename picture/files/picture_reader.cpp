@@ -13,7 +13,7 @@ namespace {
 
 // The bytes are dropped as soon as they are decoded: the text, made next, is the larger part.
 template <typename Read>
-Picture readAndDecode(const Read& read, OtherFormatReader readOther, const BandOptions& bands) {
+Picture readAndDecode(const Read& read, OtherFormatReader readOther, const DecodeOptions& bands) {
   try {
     const InputBytes input = read();
     try {
@@ -34,19 +34,19 @@ Picture readAndDecode(const Read& read, OtherFormatReader readOther, const BandO
 }  // namespace
 
 Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther,
-                      const BandOptions& bands) {
+                      const DecodeOptions& bands) {
   if (looksLikeBmp(bytes)) return decodeBmp(bytes, bands);
   return readOther(bytes);
 }
 
 Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
-                        const BandOptions& bands, FileKinds kinds) {
+                        const DecodeOptions& bands, FileKinds kinds) {
   return readAndDecode(
       [&] { return InputBytes::readFile(path, InputBytes::kMaxStreamBytes, kinds); }, readOther,
       bands);
 }
 
-Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const BandOptions& bands) {
+Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const DecodeOptions& bands) {
   return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, readOther, bands);
 }
 

@@ -18,13 +18,13 @@ using OtherFormatReader = Picture (*)(std::span<const std::uint8_t> bytes);
 // anything else through readOther. Throws PictureError naming the reason. Bitmaps are decoded in
 // bands on bands.threads threads where that pays.
 Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther,
-                      const BandOptions& bands = {});
+                      const DecodeOptions& bands = {});
 
 // Reads the file (mapped) or the descriptor (a stream), up to InputBytes::kMaxStreamBytes, and
 // decodes it. Every failure, I/O and lack of memory included, is a PictureError whose what() is
 // one French line without the file name; so is a file that changed while it was read.
 Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
-                        const BandOptions& bands = {}, FileKinds kinds = FileKinds::Any);
-Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const BandOptions& bands = {});
+                        const DecodeOptions& bands = {}, FileKinds kinds = FileKinds::Any);
+Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const DecodeOptions& bands = {});
 
 }  // namespace ky

@@ -34,15 +34,15 @@ bool mergeColours(const std::vector<BandBuilder>& bands, ColourInterner& merged,
 void remapRows(BandBuilder& band, const EntryMap& map) {
   for (int y = band.first(); y < band.end(); ++y) {
     std::uint8_t* row = band.row(y);
-    for (int x = 0; x < band.width(); ++x) row[x] = map[row[x]];
+    for (int x = 0; x < band.keptWidth(); ++x) row[x] = map[row[x]];
   }
 }
 
 }  // namespace
 
-bool decodeInBands(PictureBuilder& whole, const BandOptions& options,
+bool decodeInBands(PictureBuilder& whole, const DecodeOptions& options,
                    const std::function<void(BandBuilder&)>& decodeBand) {
-  const std::int64_t pixels = std::int64_t{whole.width()} * whole.height();
+  const std::int64_t pixels = std::int64_t{whole.keptWidth()} * whole.height();
   const std::int64_t fit = pixels / std::max<std::int64_t>(1, options.bandPixels);
   // More bands than threads, so that a thread slowed by other work holds up less.
   const int count = static_cast<int>(

@@ -8,12 +8,14 @@
 
 namespace ky {
 
-// How a decoder may split its rows among threads.
-struct BandOptions {
+// How a picture is decoded: the columns it keeps, and how its rows may be split among threads.
+struct DecodeOptions {
   int threads = 1;
   // The fewest pixels a band holds: below twice that a picture is decoded in one go, since
   // starting threads would cost more than they save.
   std::int64_t bandPixels = std::int64_t{1} << 18;
+  // The columns kept (Picture::keptWidth()): what the sprites read, unless more are asked for.
+  int columns = Picture::kKeptColumns;
 };
 
 // Rows first .. end-1 of a picture being built, decoded apart from the others (on a thread of
@@ -22,13 +24,18 @@ struct BandOptions {
 class BandBuilder {
  public:
   BandBuilder(PictureBuilder& whole, int first, int end)
-      : pixels_(whole.row(0)), width_(whole.width()), first_(first), end_(end) {}
+      : pixels_(whole.row(0)),
+        width_(whole.width()),
+        kept_(whole.keptWidth()),
+        first_(first),
+        end_(end) {}
 
   int width() const { return width_; }
+  int keptWidth() const { return kept_; }
   int first() const { return first_; }
   int end() const { return end_; }
   std::uint8_t* row(int y) {
-    return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(kept_);
   }
   // A band keeps no exact colours: one whose colours overflow the palette is decoded again with
   // the whole picture.
@@ -39,6 +46,7 @@ class BandBuilder {
  private:
   std::uint8_t* pixels_;
   int width_;
+  int kept_;
   int first_;
   int end_;
   ColourInterner colours_;
@@ -50,7 +58,7 @@ class BandBuilder {
 // pay for threads, more colours than the palette holds, or a band that threw PictureError. The
 // caller then decodes in one go, which also reports the file's first fault. Other exceptions
 // (std::bad_alloc) propagate.
-bool decodeInBands(PictureBuilder& whole, const BandOptions& options,
+bool decodeInBands(PictureBuilder& whole, const DecodeOptions& options,
                    const std::function<void(BandBuilder&)>& decodeBand);
 
 }  // namespace ky

@@ -72,13 +72,19 @@ class PaletteMap {
     if (v >= 0) return static_cast<std::uint8_t>(v);
     return resolve(index);
   }
-
- private:
-  std::uint8_t resolve(unsigned index) {
+  // For a pixel past the kept columns: refused as a kept one would be, but not interned.
+  void check(unsigned index) const {
     if (index >= palette_.size()) {
       fail("index de palette " + std::to_string(index) + " hors de la palette (" +
            std::to_string(palette_.size()) + " couleurs)");
     }
+  }
+  // Whether some index of the file's depth lies past the palette.
+  bool short_(unsigned bpp) const { return palette_.size() < (std::size_t{1} << bpp); }
+
+ private:
+  std::uint8_t resolve(unsigned index) {
+    check(index);
     const std::uint8_t v = builder_.intern(palette_[index]);
     lut_[index] = v;
     return v;
@@ -103,7 +109,7 @@ template <typename Target, typename RowFn, typename ColourAt>
 void forEachRow(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
                 RowFn fn, ColourAt colourAt) {
   const auto height = static_cast<std::size_t>(h.height);
-  const int width = builder.width();
+  const int width = builder.keptWidth();
   for (int y = rows.first; y < rows.end; ++y) {
     const std::size_t fileRow =
         h.topDown ? static_cast<std::size_t>(y) : height - 1 - static_cast<std::size_t>(y);
@@ -120,21 +126,28 @@ void forEachRow(const Header& h, Bytes b, std::size_t stride, Target& builder, R
 template <typename Target>
 void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   PaletteMap map(h.palette, builder);
-  const int width = builder.width();
+  const int width = builder.keptWidth();
   const unsigned bpp = h.bpp;
   const unsigned perByte = 8 / bpp;
   const unsigned mask = (1u << bpp) - 1;
-  // Indices were checked against the palette when they were mapped.
-  const auto colourAt = [&](const std::uint8_t* src, int x) {
+  const auto indexAt = [&](const std::uint8_t* src, int x) {
     const auto at = static_cast<unsigned>(x);
     const unsigned shift = 8 - bpp - (at % perByte) * bpp;
-    return h.palette[(src[at / perByte] >> shift) & mask];
+    return (src[at / perByte] >> shift) & mask;
+  };
+  // Indices were checked against the palette when they were mapped.
+  const auto colourAt = [&](const std::uint8_t* src, int x) { return h.palette[indexAt(src, x)]; };
+  // The columns not kept are still the file's: an index there past the palette refuses it too.
+  const bool checkRest = map.short_(bpp) && builder.width() > width;
+  const auto checkRestOf = [&](const std::uint8_t* src) {
+    for (int x = width; x < builder.width(); ++x) map.check(indexAt(src, x));
   };
   if (bpp == 8) {
     forEachRow(
         h, b, stride, builder, rows,
         [&](const std::uint8_t* src, std::uint8_t* out) {
           for (int x = 0; x < width; ++x) out[x] = map(src[x]);
+          if (checkRest) checkRestOf(src);
         },
         colourAt);
     return;
@@ -142,14 +155,8 @@ void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builde
   forEachRow(
       h, b, stride, builder, rows,
       [&](const std::uint8_t* src, std::uint8_t* out) {
-        int x = 0;
-        while (x < width) {
-          unsigned byte = *src++;
-          for (unsigned k = 0; k < perByte && x < width; ++k, ++x) {
-            out[x] = map((byte >> (8 - bpp)) & mask);
-            byte = (byte << bpp) & 0xFF;
-          }
-        }
+        for (int x = 0; x < width; ++x) out[x] = map(indexAt(src, x));
+        if (checkRest) checkRestOf(src);
       },
       colourAt);
 }
@@ -196,7 +203,7 @@ class ColourCache {
 
 template <typename Target>
 void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
-  const int width = builder.width();
+  const int width = builder.keptWidth();
   ColourCache cache(builder, [](std::uint32_t rgb) { return kOpaque | rgb; });
   forEachRow(
       h, b, stride, builder, rows,
@@ -211,7 +218,7 @@ void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
 
 template <typename Target>
 void decode32(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
-  const int width = builder.width();
+  const int width = builder.keptWidth();
   const Masks& m = h.masks;
   const bool standard = m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF &&
                         (m.alpha == 0 || m.alpha == 0xFF000000u);
@@ -232,7 +239,7 @@ void decode32(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
 
 template <typename Target>
 void decode16(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
-  const int width = builder.width();
+  const int width = builder.keptWidth();
   const PixelFormat format(h.masks);
   std::vector<std::int16_t> lut(0x10000, -1);
   const auto rawAt = [](const std::uint8_t* src, int x) {
@@ -290,7 +297,7 @@ void checkUncompressedData(const Header& h, Bytes b) {
 }
 
 void decodeUncompressed(const Header& h, Bytes b, PictureBuilder& builder,
-                        const BandOptions& options) {
+                        const DecodeOptions& options) {
   const auto s = static_cast<std::size_t>(strideOf(h));
   const auto decodeRows = [&](auto& target, RowRange rows) {
     switch (h.bpp) {
@@ -375,12 +382,17 @@ void decodeRle(const Header& h, Bytes b, PictureBuilder& builder) {
   const int height = builder.height();
   // Once the palette has overflowed, the exact colours of a run's folded pixels go beside them
   // (their indices were checked by map()).
+  const std::int64_t kept = builder.keptWidth();
   const auto put = [&](std::int64_t x, std::int64_t y, unsigned n, auto indexAt) {
     const int row = height - 1 - static_cast<int>(y);
+    // Only the run's part in the kept columns is written; the rest is checked.
+    const auto inside = static_cast<unsigned>(std::clamp<std::int64_t>(kept - x, 0, n));
+    for (unsigned i = inside; i < n; ++i) map.check(indexAt(i));
+    if (inside == 0) return;
     std::uint8_t* out = builder.row(row) + x;
-    for (unsigned i = 0; i < n; ++i) out[i] = map(indexAt(i));
+    for (unsigned i = 0; i < inside; ++i) out[i] = map(indexAt(i));
     if (std::uint32_t* exact = builder.exactRow(row)) {
-      for (unsigned i = 0; i < n; ++i)
+      for (unsigned i = 0; i < inside; ++i)
         if (out[i] == kFolded) exact[x + i] = h.palette[indexAt(i)];
     }
   };
@@ -408,7 +420,7 @@ bool looksLikeBmp(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 'B' && (bytes[1] == 'M' || bytes[1] == 'A');
 }
 
-Picture decodeBmp(std::span<const std::uint8_t> bytes, const BandOptions& options) {
+Picture decodeBmp(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
   const Header h = readHeader(bytes);
   const bool rle = h.compression == kRle8 || h.compression == kRle4;
   // The pixel data is seen to be there before anything is allocated for it.
@@ -419,7 +431,8 @@ Picture decodeBmp(std::span<const std::uint8_t> bytes, const BandOptions& option
   }
   // Uncompressed rows write every pixel; RLE may skip some, which stay "no colour".
   PictureBuilder builder(static_cast<int>(h.width), static_cast<int>(h.height),
-                         rle ? PictureBuilder::Start::NoColour : PictureBuilder::Start::Unset);
+                         rle ? PictureBuilder::Start::NoColour : PictureBuilder::Start::Unset,
+                         options.columns);
   if (rle) {
     decodeRle(h, bytes, builder);
   } else {

@@ -16,6 +16,6 @@ bool looksLikeBmp(std::span<const std::uint8_t> bytes);
 // the format itself leaves it undefined (RLE skips). Throws PictureError naming the reason.
 // Uncompressed rows are decoded in bands on options.threads threads where that pays; the
 // picture is the same bit for bit.
-Picture decodeBmp(std::span<const std::uint8_t> bytes, const BandOptions& options = {});
+Picture decodeBmp(std::span<const std::uint8_t> bytes, const DecodeOptions& options = {});
 
 }  // namespace ky

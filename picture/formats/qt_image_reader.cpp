@@ -55,10 +55,10 @@ Picture pictureFrom(const QImage& image) {
     for (int y = top; y < top + rows; ++y) {
       const auto* src = reinterpret_cast<const QRgb*>(band.constScanLine(direct ? y : y - top));
       std::uint8_t* out = builder.row(y);
-      for (int x = 0; x < image.width(); ++x) out[x] = builder.intern(src[x]);
+      for (int x = 0; x < builder.keptWidth(); ++x) out[x] = builder.intern(src[x]);
       // Past a full palette the folded pixels keep their own colour beside it.
       if (std::uint32_t* exact = builder.exactRow(y)) {
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < builder.keptWidth(); ++x)
           if (out[x] == Picture::kPaletteSize - 1) exact[x] = src[x];
       }
     }

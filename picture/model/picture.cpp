@@ -20,8 +20,9 @@ Picture::Picture() : argb_(kPaletteSize, 0) {
 
 std::int32_t Picture::point(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kOutside;
+  if (x >= kept_) return kTranslucent;
   const std::size_t i =
-      static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(kept_) + static_cast<std::size_t>(x);
   const std::uint8_t index = pixels_[i];
   // Only the last entry stands for more than one colour.
   if (index == kPaletteSize - 1 && !exact_.empty()) return PictureBuilder::engineValue(exact_[i]);
@@ -29,19 +30,19 @@ std::int32_t Picture::point(int x, int y) const {
 }
 
 const std::uint8_t* Picture::row(int y) const {
-  return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(kept_);
 }
 
 const std::uint32_t* Picture::argbRow(int y) const {
   if (exact_.empty()) return nullptr;
-  return exact_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  return exact_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(kept_);
 }
 
 void Picture::classifyRow(int y, int n, PixelClass* out) const {
   if (n <= 0) return;
   int inside = 0;
   if (y >= 0 && y < height_) {
-    inside = std::min(n, width_);
+    inside = std::min(n, kept_);
     const std::uint8_t* indices = row(y);
     int x = 0;
     // Eight at a time: an entry is its own class when it is odd and below 8 (a shade), else the

@@ -13,6 +13,10 @@ namespace ky {
 // other colours and outside apart, so a byte a pixel is enough; the palette keeps the real colours
 // for the preview.
 //
+// Only the first columns are kept, kKeptColumns unless a reader asks for more: no mode reads
+// further (sprites are at most 32 wide, the count probes column 0), while width() stays the
+// file's for the sheet report. A wide picture thus costs its height, not its area.
+//
 // Palette invariants: entry 0 is "no colour" (alpha 0: pixels a file leaves undefined, e.g. skipped
 // by RLE); the four opaque shades sit at the entries whose number is their PixelClass (white 1,
 // gray 128 3, gray 192 5, black 7), so that a row of indices turns into classes eight at a time;
@@ -31,16 +35,21 @@ class Picture final : public PixelSource {
   // 128 MiB, plus four each (512 MiB) for exact colours when the palette overflows. Leaves room
   // for 131,072 sprites of 32×32 or 524,288 of 16×16.
   static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27;
+  // The widest sprite: the columns any conversion, count, census or preview reads.
+  static constexpr int kKeptColumns = 32;
 
   Picture();  // 0 × 0, every point outside
 
+  // Past the kept columns (but inside the picture) a point reads as transparent: nothing reads it.
   std::int32_t point(int x, int y) const override;
   int width() const override { return width_; }
   int height() const override { return height_; }
   void classifyRow(int y, int n, PixelClass* out) const override;
 
   bool isNull() const { return width_ == 0 || height_ == 0; }
-  // Row y's palette indices, width() bytes.
+  // The columns held: min(width(), the columns asked for).
+  int keptWidth() const { return kept_; }
+  // Row y's palette indices, keptWidth() bytes; the rows follow each other without a gap.
   const std::uint8_t* row(int y) const;
   // Palette entries as 0xAARRGGBB (QRgb order), kPaletteSize of them; unused ones are 0.
   const std::vector<std::uint32_t>& argbPalette() const { return argb_; }
@@ -49,7 +58,7 @@ class Picture final : public PixelSource {
 
   // Whether the palette overflowed, so that indices alone do not tell every colour.
   bool hasExactColours() const { return !exact_.empty(); }
-  // Row y's exact colours as 0xAARRGGBB, width() of them (alpha 0 always as 0), or nullptr when
+  // Row y's exact colours as 0xAARRGGBB, keptWidth() of them (alpha 0 always as 0), or nullptr when
   // the palette tells them all.
   const std::uint32_t* argbRow(int y) const;
 
@@ -60,6 +69,7 @@ class Picture final : public PixelSource {
   friend class PictureBuilder;
   int width_ = 0;
   int height_ = 0;
+  int kept_ = 0;
   int paletteCount_ = 0;
   std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>> pixels_;
   std::vector<std::uint32_t> argb_;

@@ -1,6 +1,6 @@
 #include "picture/model/picture_builder.h"
 
-#include <new>
+#include <algorithm>
 #include <utility>
 
 namespace ky {
@@ -28,10 +28,12 @@ void PictureBuilder::initPalette(Picture& picture) {
   picture.paletteCount_ = 5;
 }
 
-PictureBuilder::PictureBuilder(int width, int height, Start start) {
+PictureBuilder::PictureBuilder(int width, int height, Start start, int columns) {
   picture_.width_ = width;
   picture_.height_ = height;
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  picture_.kept_ = std::clamp(columns, 0, width);
+  const std::size_t count =
+      static_cast<std::size_t>(picture_.kept_) * static_cast<std::size_t>(height);
   if (start == Start::NoColour) {
     picture_.pixels_.assign(count, 0);
   } else {
@@ -41,10 +43,7 @@ PictureBuilder::PictureBuilder(int width, int height, Start start) {
 
 // Pixels already given the last entry are its own colour; later ones get theirs from the decoder.
 void PictureBuilder::startExact() {
-  const std::size_t count =
-      static_cast<std::size_t>(picture_.width_) * static_cast<std::size_t>(picture_.height_);
-  // The caller checked the size; past it four bytes a pixel would be more than was promised.
-  if (count > static_cast<std::size_t>(Picture::kMaxPixels)) throw std::bad_alloc();
+  const std::size_t count = picture_.pixels_.size();
   picture_.exact_.assign(count, colours_.other(ColourInterner::kOthers - 1));
   exact_ = picture_.exact_.data();
 }

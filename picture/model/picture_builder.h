@@ -14,14 +14,18 @@ class PictureBuilder {
   // them (the buffer is then first touched where it is written, by whichever thread writes it).
   enum class Start { NoColour, Unset };
 
-  // The caller has checked the size against Picture::kMaxPixels.
-  PictureBuilder(int width, int height, Start start = Start::NoColour);
+  // The caller has checked the size against Picture::kMaxPixels. Only the first `columns` columns
+  // are kept.
+  PictureBuilder(int width, int height, Start start = Start::NoColour,
+                 int columns = Picture::kKeptColumns);
 
   int width() const { return picture_.width_; }
   int height() const { return picture_.height_; }
+  // The columns a decoder writes (Picture::keptWidth()); it may skip the rest of each row.
+  int keptWidth() const { return picture_.kept_; }
   std::uint8_t* row(int y) {
     return picture_.pixels_.data() +
-           static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.width_);
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.kept_);
   }
 
   // Once the palette has overflowed (nullptr before): row y of the exact colours. From then on a
@@ -30,7 +34,7 @@ class PictureBuilder {
   // whatever order they were written.
   std::uint32_t* exactRow(int y) {
     if (exact_ == nullptr) return nullptr;
-    return exact_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.width_);
+    return exact_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.kept_);
   }
 
   // The palette index of a colour 0xAARRGGBB (see ColourInterner). Past a full palette exact

@@ -78,8 +78,8 @@ TEST_P(BandedDecoding, GivesThePictureOfOnePass) {
   const Bytes file = test::makeBmp(c.image, c.shape);
   const Picture whole = decodeBmp(file);
   ASSERT_TRUE(test::samePixels(whole, c.image));
-  for (const BandOptions options :
-       {BandOptions{2, 1}, BandOptions{4, 7}, BandOptions{16, 1}, BandOptions{3, 100}}) {
+  for (const DecodeOptions options :
+       {DecodeOptions{2, 1}, DecodeOptions{4, 7}, DecodeOptions{16, 1}, DecodeOptions{3, 100}}) {
     SCOPED_TRACE(std::to_string(options.threads) + " threads, bands of " +
                  std::to_string(options.bandPixels) + " pixels");
     EXPECT_EQ(decodeBmp(file, options), whole);

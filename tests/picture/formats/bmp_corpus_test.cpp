@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -193,11 +194,35 @@ struct Outcome {
   std::string error;
 };
 
+// Every column kept, so that the whole picture is compared with its reference.
 Outcome decode(const Bytes& bytes) {
   try {
-    return {loadPicture(bytes), {}};
+    return {decodeBmp(bytes, DecodeOptions{.columns = std::numeric_limits<int>::max()}), {}};
   } catch (const PictureError& e) {
     return {std::nullopt, e.what()};
+  }
+}
+
+// What the programs keep: the same decision, and the whole picture's first columns.
+void expectKeptColumnsOf(const Outcome& whole, const Bytes& bytes) {
+  try {
+    const Picture kept = loadPicture(bytes);
+    ASSERT_TRUE(whole.picture.has_value());
+    const Picture& all = *whole.picture;
+    ASSERT_EQ(kept.width(), all.width());
+    ASSERT_EQ(kept.height(), all.height());
+    ASSERT_EQ(kept.keptWidth(), std::min(all.width(), Picture::kKeptColumns));
+    for (int y = 0; y < all.height(); ++y) {
+      for (int x = 0; x < kept.keptWidth(); ++x) {
+        ASSERT_EQ(kept.point(x, y), all.point(x, y)) << x << ", " << y;
+        const auto argb = [&](const Picture& p) {
+          return p.argbRow(y) != nullptr ? p.argbRow(y)[x] : p.argbPalette()[p.row(y)[x]];
+        };
+        ASSERT_EQ(argb(kept), argb(all)) << x << ", " << y;
+      }
+    }
+  } catch (const PictureError& e) {
+    EXPECT_EQ(e.what(), whole.error);
   }
 }
 
@@ -219,6 +244,7 @@ TEST(BmpCorpus, EveryFileAsDecided) {
       if (first.picture && second.picture) {
         EXPECT_TRUE(*first.picture == *second.picture);
       }
+      expectKeptColumnsOf(first, bytes);
 
       Decision d = read();
       if (const auto it = decisions().find(name); it != decisions().end()) {
