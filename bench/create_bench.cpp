@@ -20,7 +20,6 @@
 
 #include "engine/conversion.h"
 #include "engine/sprite_sheet.h"
-#include "picture/files/picture_loader.h"
 #include "window/main_window.h"
 #include "window/output_box.h"
 

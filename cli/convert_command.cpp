@@ -8,7 +8,6 @@
 
 #include "cli/conversion_warnings.h"
 #include "cli/diagnostics.h"
-#include "cli/image_module.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
 #include "cli/strict_error.h"
@@ -45,10 +44,9 @@ int printColours(const Picture& picture, SpriteSize size) {
 }
 
 Picture readPicture(const ConvertOptions& options, int threads) {
-  const DecodeOptions bands{threads};
-  if (options.picture == "-")
-    return readPictureDescriptor(STDIN_FILENO, readWithImageModule, bands);
-  return readPictureFile(options.picture, readWithImageModule, bands);
+  const DecodeOptions decoding{threads};
+  if (options.picture == "-") return readPictureDescriptor(STDIN_FILENO, decoding);
+  return readPictureFile(options.picture, decoding);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-// libFuzzer target: any bytes through the strict bitmap decoder, and what it accepts through the
-// conversion and the colour census. A decode must be repeatable bit for bit, in bands on threads
-// too, classifyRow must agree with point(), and the conversion on threads must give the text of
-// one thread. The same bytes go through the checks other formats pass before Qt reads them (Qt
-// itself stays out of this build).
+// libFuzzer target: any bytes through the format choice and its decoders (bitmaps, PNG, GIF), and
+// what they accept through the conversion and the colour census. A decode must be repeatable bit
+// for bit, in bands on threads too, keep the columns a decode of every column has, classifyRow
+// must agree with point(), and the conversion on threads must give the text of one thread.
 
 #include <algorithm>
+#include <limits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,8 +15,7 @@
 #include "picture/colours/colour_census.h"
 #include "picture/colours/colour_kind.h"
 #include "picture/colours/diagnostic_text.h"
-#include "picture/formats/bmp_decoder.h"
-#include "picture/formats/image_structure.h"
+#include "picture/formats/picture_format.h"
 #include "picture/model/picture_error.h"
 
 namespace {
@@ -60,38 +59,30 @@ void census(const ky::Picture& picture, ky::SpriteSize size) {
   check(ky::colourWarnings(warned).size() <= ky::kWarningLines + 2);
 }
 
-// As Qt would name the format and the size it finds declared: both taken from the input.
-void checkOtherFormat(std::span<const std::uint8_t> bytes) {
-  try {
-    ky::lossyFormat(bytes);
-    ky::checkContainer(bytes);
-    static constexpr const char* kFormats[] = {"pbm", "pgm", "ppm", "xbm", "xpm"};
-    if (bytes.size() < 4) return;
-    const int width = bytes[0] << 8 | bytes[1];
-    const int height = bytes[2] << 8 | bytes[3];
-    ky::checkDeclaredData(bytes.subspan(4), kFormats[bytes[0] % 5], width, height);
-  } catch (const ky::PictureError&) {
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  checkOtherFormat(bytes);
   ky::Picture picture;
   try {
-    picture = ky::decodeBmp(bytes);
+    picture = ky::decodePicture(bytes);
   } catch (const ky::PictureError&) {
     return 0;
   }
   check(picture.width() > 0 && picture.height() > 0);
-  check(ky::decodeBmp(bytes) == picture);
+  check(ky::decodePicture(bytes) == picture);
+  const ky::Picture whole =
+      ky::decodePicture(bytes, {.columns = std::numeric_limits<int>::max()});
+  check(whole.width() == picture.width() && whole.height() == picture.height());
+  for (int y = 0; y < std::min(picture.height(), 64); ++y) {
+    for (int x = 0; x < picture.keptWidth(); ++x) check(whole.point(x, y) == picture.point(x, y));
+  }
   // Threads are slow to start under the sanitizers: a quarter of the inputs (by their length, so
   // that a crash repeats) go through them, two bands and Graphlib's three passes on chunks.
   const bool threaded = size % 4 == 0;
   const std::int64_t pixels = std::int64_t{picture.width()} * picture.height();
-  if (threaded) check(ky::decodeBmp(bytes, {2, std::max<std::int64_t>(1, pixels / 2)}) == picture);
+  if (threaded)
+    check(ky::decodePicture(bytes, {2, std::max<std::int64_t>(1, pixels / 2)}) == picture);
 
   std::vector<ky::PixelClass> row(static_cast<std::size_t>(std::min(picture.width(), 64)) + 8);
   for (int y = 0; y < std::min(picture.height(), 64); ++y) {

@@ -15,7 +15,7 @@
 #include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/diagnostic_text.h"
-#include "picture/files/picture_loader.h"
+#include "picture/files/picture_reader.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
 #include "window/file_listing.h"
@@ -64,7 +64,7 @@ QString chooseSheetFile(QWidget* parent) {
 void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   form.Text1->setText(QDir::toNativeSeparators(path));
   try {
-    form.Picture1->setPicture(loadPictureFile(QFile::encodeName(path).toStdString()));
+    form.Picture1->setPicture(readPictureFile(QFile::encodeName(path).toStdString(), {}, FileKinds::RegularOnly));
   } catch (const PictureError& error) {
     refuse(form, path, QString::fromUtf8(error.what()));
     return;

@@ -5,7 +5,6 @@
 
 #include "picture/files/input_bytes.h"
 #include "picture/files/io_error.h"
-#include "picture/formats/bmp_decoder.h"
 #include "picture/model/picture_error.h"
 
 namespace ky {
@@ -13,11 +12,11 @@ namespace {
 
 // The bytes are dropped as soon as they are decoded: the text, made next, is the larger part.
 template <typename Read>
-Picture readAndDecode(const Read& read, OtherFormatReader readOther, const DecodeOptions& bands) {
+Picture readAndDecode(const Read& read, const DecodeOptions& options) {
   try {
     const InputBytes input = read();
     try {
-      Picture picture = decodePicture(input.bytes(), readOther, bands);
+      Picture picture = decodePicture(input.bytes(), options);
       input.checkUnchanged();
       return picture;
     } catch (const PictureError&) {
@@ -33,21 +32,13 @@ Picture readAndDecode(const Read& read, OtherFormatReader readOther, const Decod
 
 }  // namespace
 
-Picture decodePicture(std::span<const std::uint8_t> bytes, OtherFormatReader readOther,
-                      const DecodeOptions& bands) {
-  if (looksLikeBmp(bytes)) return decodeBmp(bytes, bands);
-  return readOther(bytes);
-}
-
-Picture readPictureFile(const std::string& path, OtherFormatReader readOther,
-                        const DecodeOptions& bands, FileKinds kinds) {
+Picture readPictureFile(const std::string& path, const DecodeOptions& options, FileKinds kinds) {
   return readAndDecode(
-      [&] { return InputBytes::readFile(path, InputBytes::kMaxStreamBytes, kinds); }, readOther,
-      bands);
+      [&] { return InputBytes::readFile(path, InputBytes::kMaxStreamBytes, kinds); }, options);
 }
 
-Picture readPictureDescriptor(int fd, OtherFormatReader readOther, const DecodeOptions& bands) {
-  return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, readOther, bands);
+Picture readPictureDescriptor(int fd, const DecodeOptions& options) {
+  return readAndDecode([&] { return InputBytes::readDescriptor(fd); }, options);
 }
 
 }  // namespace ky

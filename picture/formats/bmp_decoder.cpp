@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "picture/formats/banded_decoding.h"
 #include "picture/formats/bmp_header.h"
 #include "picture/model/picture_builder.h"
@@ -161,16 +162,6 @@ void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builde
       colourAt);
 }
 
-std::uint32_t load24(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16);
-}
-
-std::uint32_t load32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // Raw pixel value to palette index for the true-colour decoders: a direct-mapped cache in front
 // of the builder, so that a pixel costs one probe that almost always hits, whatever the run
 // lengths. Every slot starts as the first pixel seen, so no key value needs to be reserved.
@@ -210,10 +201,10 @@ void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
       [&](const std::uint8_t* src, std::uint8_t* out) {
         // Four-byte loads but for the last pixel, which may end the file.
         int x = 0;
-        for (; x + 1 < width; ++x, src += 3) out[x] = cache(load32(src) & 0xFFFFFFu);
-        if (x < width) out[x] = cache(load24(src));
+        for (; x + 1 < width; ++x, src += 3) out[x] = cache(le32(src) & 0xFFFFFFu);
+        if (x < width) out[x] = cache(le24(src));
       },
-      [](const std::uint8_t* src, int x) { return kOpaque | load24(src + 3 * x); });
+      [](const std::uint8_t* src, int x) { return kOpaque | le24(src + 3 * x); });
 }
 
 template <typename Target>
@@ -232,9 +223,9 @@ void decode32(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
   forEachRow(
       h, b, stride, builder, rows,
       [&](const std::uint8_t* src, std::uint8_t* out) {
-        for (int x = 0; x < width; ++x, src += 4) out[x] = cache(load32(src));
+        for (int x = 0; x < width; ++x, src += 4) out[x] = cache(le32(src));
       },
-      [&](const std::uint8_t* src, int x) { return colourOf(load32(src + 4 * x)); });
+      [&](const std::uint8_t* src, int x) { return colourOf(le32(src + 4 * x)); });
 }
 
 template <typename Target>
@@ -243,8 +234,7 @@ void decode16(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
   const PixelFormat format(h.masks);
   std::vector<std::int16_t> lut(0x10000, -1);
   const auto rawAt = [](const std::uint8_t* src, int x) {
-    const auto at = 2 * static_cast<std::size_t>(x);
-    return static_cast<unsigned>(src[at] | (unsigned{src[at + 1]} << 8));
+    return unsigned{le16(src + 2 * static_cast<std::size_t>(x))};
   };
   forEachRow(
       h, b, stride, builder, rows,

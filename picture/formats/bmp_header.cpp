@@ -5,7 +5,7 @@
 #include <bit>
 
 #include "picture/formats/bmp_decoder.h"
-#include "picture/formats/little_endian.h"
+#include "engine/byte_order.h"
 #include "picture/model/picture.h"
 #include "picture/model/refusal_messages.h"
 

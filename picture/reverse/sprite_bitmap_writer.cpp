@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/parallel/ordered_writer.h"
 
 namespace ky {
@@ -18,13 +19,6 @@ constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots an inch
 constexpr std::size_t kChunk = 1 << 16;
 // Bands of rows a thread may have made and waiting for their turn.
 constexpr int kBandsPerThread = 4;
-
-void put16(char*& p, std::uint32_t v) {
-  for (int i = 0; i < 2; ++i) *p++ = static_cast<char>(v >> (8 * i));
-}
-void put32(char*& p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) *p++ = static_cast<char>(v >> (8 * i));
-}
 
 // Each bit of a byte spread to bit 0 of its own byte, the top bit into byte 0.
 constexpr std::array<std::uint64_t, 256> makeSpreadTable() {
@@ -71,21 +65,21 @@ void putHeaders(char* p, const SpritePlanes& sprites) {
   const auto height = static_cast<std::uint32_t>(sprites.height());
   *p++ = 'B';
   *p++ = 'M';
-  put32(p, static_cast<std::uint32_t>(spriteBitmapSize(sprites)));
-  put32(p, 0);
-  put32(p, static_cast<std::uint32_t>(kPixelOffset));
-  put32(p, kInfoHeader);
-  put32(p, width);
-  put32(p, height);  // positive: bottom-up, as every reader expects
-  put16(p, 1);       // planes
-  put16(p, 8);       // bits a pixel
-  put32(p, 0);       // no compression
-  put32(p, width * height);
-  put32(p, kPixelsPerMetre);
-  put32(p, kPixelsPerMetre);
-  put32(p, static_cast<std::uint32_t>(std::size(kSpriteBitmapPalette)));
-  put32(p, 0);
-  for (const std::uint32_t colour : kSpriteBitmapPalette) put32(p, colour);  // B, G, R, 0
+  putLe32(p, static_cast<std::uint32_t>(spriteBitmapSize(sprites)));
+  putLe32(p, 0);
+  putLe32(p, static_cast<std::uint32_t>(kPixelOffset));
+  putLe32(p, kInfoHeader);
+  putLe32(p, width);
+  putLe32(p, height);  // positive: bottom-up, as every reader expects
+  putLe16(p, 1);       // planes
+  putLe16(p, 8);       // bits a pixel
+  putLe32(p, 0);       // no compression
+  putLe32(p, width * height);
+  putLe32(p, kPixelsPerMetre);
+  putLe32(p, kPixelsPerMetre);
+  putLe32(p, static_cast<std::uint32_t>(std::size(kSpriteBitmapPalette)));
+  putLe32(p, 0);
+  for (const std::uint32_t colour : kSpriteBitmapPalette) putLe32(p, colour);  // B, G, R, 0
 }
 
 }  // namespace

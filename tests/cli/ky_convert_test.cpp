@@ -6,11 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifdef KY_TEST_QT_FORMATS
 #include <zlib.h>
-#include <QCoreApplication>
-#include <QImage>
-#endif
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -32,6 +28,7 @@
 #include "tests/cli/strict_form.h"
 #include "tests/cli/test_bitmap.h"
 #include "tests/picture/bmp_fixture.h"
+#include "tests/picture/gif_fixture.h"
 
 namespace ky::test {
 namespace {
@@ -131,6 +128,43 @@ constexpr std::string_view kZeroGenlib =
 std::string masked16Golden() {
   return lines({"sprite1:", " dc.w\t%1111000000000000,%1001000000000000,%1010000000000000"}) +
          repeat(15, kZero16Masked) + lines({"sprite2:"}) + repeat(16, kZero16Masked);
+}
+
+// PNG files made here with zlib, a row at a time, so that large ones need no large buffer.
+std::string be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const auto crc = static_cast<std::uint32_t>(
+      ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
+}
+
+// An RGBA PNG whose rows are given by row(y), compressed a row at a time.
+std::string png(std::uint32_t width, std::uint32_t height,
+                const std::function<std::string(std::uint32_t)>& row) {
+  std::string idat;
+  z_stream z{};
+  deflateInit(&z, Z_BEST_SPEED);
+  std::string buffer(1 << 16, '\0');
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    std::string in = y < height ? std::string(1, '\0') + row(y) : std::string();
+    z.next_in = reinterpret_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+      idat.append(buffer.data(), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return std::string("\x89PNG\r\n\x1A\n", 8) +
+         pngChunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         pngChunk("IDAT", idat) + pngChunk("IEND", "");
 }
 
 std::string graphlibHeroGolden() {
@@ -749,32 +783,32 @@ TEST_F(ScratchTest, FullStandardOutputIsAnError) {
 
 // ---- other formats ---------------------------------------------------------------------------
 
-#ifdef KY_TEST_QT_FORMATS
-// ICO is read by an image format plugin, which Qt loads only under an application object; the
-// file is named .bmp because the format is found from the content.
-TEST_F(ScratchTest, PluginFormatGivesTheSameTextAsTheBitmap) {
-  int argc = 1;
-  char name[] = "ky_convert_test";
-  char* argv[] = {name, nullptr};
-  const QCoreApplication application(argc, argv);  // for the writer plugin here
-  QImage image(16, 32, QImage::Format_RGB32);
-  image.fill(QColor(255, 0, 0));
-  image.setPixel(0, 0, qRgb(0, 0, 0));
-  image.setPixel(1, 0, qRgb(255, 255, 255));
-  image.setPixel(2, 0, qRgb(192, 192, 192));
-  image.setPixel(3, 0, qRgb(128, 128, 128));
-  const std::string icon = path("sheet-ico.bmp");
-  ASSERT_TRUE(image.save(QString::fromStdString(icon), "ICO"));
-  const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", icon});
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out, masked16Golden());
+// PNG and GIF are read by content, whatever the name, into the same text as the bitmap.
+TEST_F(ScratchTest, PngAndGifGiveTheSameTextAsTheBitmap) {
+  const auto sheetRow = [](std::uint32_t y) {
+    std::string row;
+    for (std::uint32_t x = 0; x < 16; ++x) {
+      static constexpr std::array<const char*, 4> kShades = {"\0\0\0", "\xFF\xFF\xFF",
+                                                             "\xC0\xC0\xC0", "\x80\x80\x80"};
+      row += y == 0 && x < 4 ? std::string(kShades[x], 3) : std::string("\xFF\0\0", 3);
+      row += '\xFF';
+    }
+    return row;
+  };
+  GifLayout gif{16, 32, 16, 32, {0x000000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0xFF0000}, {}};
+  for (int i = 0; i < 16 * 32; ++i) gif.indices.push_back(static_cast<std::uint8_t>(i < 4 ? i : 4));
+  const std::vector<std::uint8_t> gifBytes = makeGif(gif);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"sheet-png.bmp", png(16, 32, sheetRow)},
+           {"sheet-gif.bmp", std::string(gifBytes.begin(), gifBytes.end())}}) {
+    const ChildResult r = runChild(kProgram, {"--size", "16", "--masked", write(name, bytes)});
+    EXPECT_EQ(r.exitStatus, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, masked16Golden()) << name;
+  }
 }
 
-#endif
-
-// Bitmaps need no Qt at all; other formats need the module beside the program, and say so when
-// it is missing instead of failing some other way.
-TEST_F(ScratchTest, WithoutTheImageModuleBitmapsStillConvert) {
+// ky-convert needs nothing beside it: a copy alone reads every format it knows.
+TEST_F(ScratchTest, AloneItReadsEveryFormat) {
   const std::string alone = path("ky-convert");
   {
     std::ifstream from(kProgram, std::ios::binary);
@@ -786,13 +820,11 @@ TEST_F(ScratchTest, WithoutTheImageModuleBitmapsStillConvert) {
   const ChildResult ok = runChild(alone, {"--size", "16", "--masked", bitmap});
   EXPECT_EQ(ok.exitStatus, 0) << ok.err;
   EXPECT_EQ(ok.out, masked16Golden());
-
-  static constexpr char kGif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
-  const std::string gif = write("sheet.gif", std::string(kGif, sizeof kGif - 1));
-  const ChildResult missing = runChild(alone, {gif});
-  EXPECT_EQ(missing.exitStatus, 1);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_NE(missing.err.find("introuvable"), std::string::npos) << missing.err;
+  const std::string one = write("one.png", png(1, 1, [](std::uint32_t) {
+                                  return std::string("\0\0\0\xFF", 4);
+                                }));
+  const ChildResult read = runChild(alone, {"--size", "16", one});
+  EXPECT_EQ(read.exitStatus, 0) << read.err;
 }
 
 // ---- threads --------------------------------------------------------------------------------
@@ -1005,10 +1037,8 @@ TEST_F(ScratchTest, UnderAnAddressSpaceLimitTheDefaultStillConverts) {
 
 // ---- small files that declare large pictures -------------------------------------------------
 
-// What reading a picture may cost: the program with the Qt module loaded is about 100 MiB of
-// address space before it reads anything.
-constexpr int kBitmapBudgetMiB = 64;
-constexpr int kModuleBudgetMiB = 100 + 64;
+// What refusing a small file may cost in address space, whatever size it declares.
+constexpr int kSmallFileBudgetMiB = 64;
 
 struct MemoryCase {
   const char* name;
@@ -1056,51 +1086,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MemoryCase{"Bitmap62Bytes",
                    [] { return bmpHeader(11000, 11000, 24, 0, 62) + std::string(8, '\0'); },
-                   kBitmapBudgetMiB,
+                   kSmallFileBudgetMiB,
                    "dimensions impossibles : 11000 × 11000 pixels ne tiennent pas dans un fichier "
                    "de 62 octets"},
         MemoryCase{
             "CutRle",
             [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
-            kBitmapBudgetMiB, "données de pixels tronquées"}),
+            kSmallFileBudgetMiB, "données de pixels tronquées"}),
     [](const auto& p) { return std::string(p.param.name); });
-
-#ifdef KY_TEST_QT_FORMATS
-std::string be32(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-
-std::string pngChunk(const std::string& type, const std::string& data) {
-  const std::string body = type + data;
-  const auto crc = static_cast<std::uint32_t>(
-      ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-  return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
-}
-
-// An RGBA PNG whose rows are given by row(y), compressed a row at a time.
-std::string png(std::uint32_t width, std::uint32_t height,
-                const std::function<std::string(std::uint32_t)>& row) {
-  std::string idat;
-  z_stream z{};
-  deflateInit(&z, Z_BEST_SPEED);
-  std::string buffer(1 << 16, '\0');
-  for (std::uint32_t y = 0; y <= height; ++y) {
-    std::string in = y < height ? std::string(1, '\0') + row(y) : std::string();
-    z.next_in = reinterpret_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
-      z.avail_out = static_cast<uInt>(buffer.size());
-      deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
-      idat.append(buffer.data(), buffer.size() - z.avail_out);
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  return std::string("\x89PNG\r\n\x1A\n", 8) +
-         pngChunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
-         pngChunk("IDAT", idat) + pngChunk("IEND", "");
-}
 
 INSTANTIATE_TEST_SUITE_P(
     SmallOtherFormats, MemoryTest,
@@ -1108,7 +1101,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{
             "PngWithoutItsData",
             [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
-            kModuleBudgetMiB,
+            kSmallFileBudgetMiB,
             "image PNG illisible : données compressées trop courtes pour la taille déclarée"},
         MemoryCase{"GifScreenWithoutPixels",
                    [] {
@@ -1117,7 +1110,7 @@ INSTANTIATE_TEST_SUITE_P(
                             std::string(
                                 "\x2C\x00\x00\x00\x00\x00\x40\x00\x20\x00\x02\x01\x04\x00\x3B", 15);
                    },
-                   kModuleBudgetMiB,
+                   kSmallFileBudgetMiB,
                    "image GIF illisible : données de pixels incomplètes (1 pixels sur 134217728)"},
         MemoryCase{
             "Jpeg",
@@ -1125,27 +1118,54 @@ INSTANTIATE_TEST_SUITE_P(
               return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
                      std::string(9, '\x11') + std::string("\xFF\xD9", 2);
             },
-            kModuleBudgetMiB,
+            kSmallFileBudgetMiB,
             "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
             "enregistrez-la en PNG ou en BMP"},
-        MemoryCase{"PpmWithoutItsSamples", [] { return std::string("P6\n16384 8192\n255\n"); },
-                   kModuleBudgetMiB, "image PPM illisible : fichier tronqué"}),
+        MemoryCase{"Ppm", [] { return std::string("P6\n16384 8192\n255\n"); },
+                   kSmallFileBudgetMiB,
+                   "image PPM non prise en charge: enregistrez-la en PNG ou en BMP"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The largest picture Ky takes, in the format that costs Qt the most to hold, within 1 GiB.
-TEST_F(ScratchTest, LargestPngIsReadWithinOneGibibyte) {
+// Large pictures cost their height, not their area: only the columns sprites read are kept.
+constexpr long kLargePictureBudgetKiB = 256 << 10;
+
+// A gradient, so that every pixel is a colour of its own: the most a picture can cost to hold.
+TEST_F(ScratchTest, WidePngIsHeldInItsReadColumnsOnly) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers reserve more address space than any budget";
+  GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
 #endif
-  std::string row;
-  for (int x = 0; x < 16384; ++x)
-    row += x % 16 == 0 ? std::string("\0\0\0\xFF", 4) : std::string("\xFF\0\0\xFF", 4);
-  const std::string picture =
-      write("large.png", png(16384, 8192, [&](std::uint32_t) { return row; }));
-  const ChildResult r =
-      runChild("/usr/bin/prlimit", {"--as=" + std::to_string(1 << 30), "--", kProgram, "--size",
-                                    "16", picture, "-o", "/dev/null"});
+  const std::string picture = write("large.png", png(16384, 8192, [](std::uint32_t y) {
+                                      std::string row(16384 * 4, '\xFF');
+                                      for (std::uint32_t x = 0; x < 16384; ++x) {
+                                        row[4 * x] = static_cast<char>(x);
+                                        row[4 * x + 1] = static_cast<char>(x >> 8);
+                                        row[4 * x + 2] = static_cast<char>(y);
+                                      }
+                                      return row;
+                                    }));
+  const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", "/dev/null"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_LT(r.peakKiB, kLargePictureBudgetKiB);
+}
+
+TEST_F(ScratchTest, WideBitmapIsHeldInItsReadColumnsOnly) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
+#endif
+  constexpr std::int32_t kEdge = 11000;
+  std::string file = bmpHeader(kEdge, kEdge, 8, 0, 0);
+  for (int i = 0; i < 256; ++i) {  // every index names a colour: a gray of its own
+    for (int k = 0; k < 3; ++k) file[54 + 4 * i + k] = static_cast<char>(i);
+  }
+  const std::size_t stride = (kEdge + 3) / 4 * 4;
+  file.reserve(file.size() + stride * kEdge);
+  for (std::int32_t y = 0; y < kEdge; ++y) {
+    for (std::size_t x = 0; x < stride; ++x) file.push_back(static_cast<char>((x + y) & 0xFF));
+  }
+  const std::string picture = write("large.bmp", file);
+  const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", "/dev/null"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_LT(r.peakKiB, kLargePictureBudgetKiB);
 }
 
 // ---- other formats: one French line, or nothing ----------------------------------------------
@@ -1174,7 +1194,6 @@ TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
             "ky-convert: " + bad + ": image PNG illisible : données endommagées ou incomplètes\n");
 }
 
-#endif  // KY_TEST_QT_FORMATS
 
 // ---- help and version ------------------------------------------------------------------------
 

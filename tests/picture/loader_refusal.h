@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "picture/files/picture_loader.h"
+#include "picture/formats/picture_format.h"
 #include "picture/model/picture_error.h"
 
 namespace ky::test {
 
-// The loader's reason for refusing the bytes, or "(read)" when it reads them.
+// The reader's reason for refusing the bytes, or "(read)" when it reads them.
 inline std::string refusal(const std::vector<std::uint8_t>& bytes) {
   try {
-    loadPicture(bytes);
+    decodePicture(bytes);
   } catch (const PictureError& e) {
     return e.what();
   }

@@ -18,7 +18,7 @@ inline Picture fromColours(int width, int height, const std::vector<std::uint32_
   PictureBuilder builder(width, height);
   for (int r = 0; r < height; ++r) {
     const int y = bottomUp ? height - 1 - r : r;
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < builder.keptWidth(); ++x) {
       const std::uint32_t colour = argb[static_cast<std::size_t>(y * width + x)];
       builder.row(y)[x] = builder.intern(colour);
       if (std::uint32_t* exact = builder.exactRow(y)) exact[x] = colour;
@@ -34,17 +34,20 @@ inline std::int32_t engineValue(std::uint32_t argb) {
   return static_cast<std::int32_t>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
 }
 
-// Every pixel of the picture against the image: the engine's value, the class and the palette
-// colour (alpha 0 compares as "no colour" whatever its RGB).
+// Every kept pixel of the picture against the image: the engine's value, the class and the
+// palette colour (alpha 0 compares as "no colour" whatever its RGB). A picture decoded with all
+// its columns kept is compared whole.
 inline ::testing::AssertionResult samePixels(const Picture& picture, const TestImage& image) {
   if (picture.width() != image.width || picture.height() != image.height) {
     return ::testing::AssertionFailure() << "size " << picture.width() << "x" << picture.height()
                                          << ", expected " << image.width << "x" << image.height;
   }
   for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
+    for (int x = 0; x < picture.keptWidth(); ++x) {
       const std::uint32_t want = image.at(x, y);
-      const std::uint32_t got = picture.argbPalette()[picture.row(y)[x]];
+      const std::uint32_t got = picture.argbRow(y) != nullptr
+                                    ? picture.argbRow(y)[x]
+                                    : picture.argbPalette()[picture.row(y)[x]];
       const bool same = (want >> 24) == 0 ? (got >> 24) == 0 : got == want;
       if (!same || picture.point(x, y) != engineValue(want)) {
         return ::testing::AssertionFailure()

@@ -44,7 +44,7 @@
 
 #include "engine/conversion.h"
 #include "engine/sprite_sheet.h"
-#include "picture/files/picture_loader.h"
+#include "picture/files/picture_reader.h"
 #include "tests/picture/bmp_fixture.h"
 #include "window/create_command.h"
 #include "window/help_texts.h"
@@ -154,7 +154,7 @@ class CommandsTest : public QObject {
   }
 
   static std::string expectedText(const QString& path, const ConvertSettings& settings) {
-    const Picture picture = loadPictureFile(QFile::encodeName(path).toStdString());
+    const Picture picture = readPictureFile(QFile::encodeName(path).toStdString());
     ConversionObserver quiet;
     return convertSheet(picture, countSprites(picture, settings.size), settings, quiet);
   }
@@ -708,7 +708,7 @@ class CommandsTest : public QObject {
                              static_cast<std::uint32_t>(y * 8) << 8 | 0x40u);
     const std::vector<std::uint8_t> bytes = test::makeBmp(image, test::BmpSpec{});
     Form1 form;
-    form.setSheetPicture(loadPicture(bytes));
+    form.setSheetPicture(decodePicture(bytes));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QImage shown = form.grab().toImage();

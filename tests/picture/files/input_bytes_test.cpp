@@ -176,10 +176,13 @@ std::string gPath;
 std::function<void(const std::string&)> gChange;
 std::uint64_t gSum = 0;
 
-Picture readAfterChange(std::span<const std::uint8_t> bytes) {
+// Reads the file as the picture reader does, changing it between the mapping and the check.
+void readWhileChanging() {
+  const InputBytes input = InputBytes::readFile(gPath);
   gChange(gPath);
+  const auto bytes = input.bytes();
   gSum = std::accumulate(bytes.begin(), bytes.end(), std::uint64_t{0});
-  return decodeBmp(test::makeBmp(test::sampleImage(2, 2, test::shadesAndOthers()), {}));
+  input.checkUnchanged();
 }
 
 struct ChangeCase {
@@ -198,7 +201,6 @@ constexpr std::size_t kChangingSize = 256 * 1024;
 
 std::string changingContent() {
   std::string content(kChangingSize, '\x01');
-  content.replace(0, 4, "GIF8");  // not a bitmap: handed to the reader of other formats
   return content;
 }
 
@@ -216,9 +218,9 @@ TEST_P(FileChangeTest, RefusedOrReadAsItWas) {
       {
         std::string outcome;
         try {
-          readPictureFile(gPath, readAfterChange);
+          readWhileChanging();
           outcome = gSum == sumOf(content) ? "as it was" : "read wrong";
-        } catch (const PictureError& e) {
+        } catch (const IoError& e) {
           outcome = e.what();
         }
         const std::string expected = refused ? std::string(kFileChanged) : "as it was";

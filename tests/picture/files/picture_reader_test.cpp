@@ -22,14 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// Stands for a program's reader of other formats: says it was asked.
-Picture refuseOther(std::span<const std::uint8_t>) {
-  throw PictureError("autre format");
-}
-
 std::string reasonFor(const std::string& path) {
   try {
-    readPictureFile(path, refuseOther);
+    readPictureFile(path);
   } catch (const PictureError& e) {
     return e.what();
   }
@@ -54,17 +49,20 @@ class PictureReaderTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(PictureReaderTest, BitmapsAreDecodedHereAndOtherFormatsHandedOn) {
+// The content decides, never the name.
+TEST_F(PictureReaderTest, FilesAreReadByContentNotName) {
   const Bytes bmp = test::makeBmp(test::sampleImage(5, 3, test::shadesAndOthers()), {});
-  EXPECT_EQ(readPictureFile(write("sheet.png", bmp), refuseOther), decodeBmp(bmp));
-  EXPECT_EQ(reasonFor(write("sheet.bmp", {'G', 'I', 'F', '8'})), "autre format");
+  EXPECT_EQ(readPictureFile(write("sheet.png", bmp)), decodeBmp(bmp));
+  EXPECT_EQ(reasonFor(write("sheet.bmp", {'I', 'I', '*', 0, 8, 0, 0, 0})),
+            "image TIFF non prise en charge: enregistrez-la en PNG ou en BMP");
+  EXPECT_EQ(reasonFor(write("empty.bmp", {})), "fichier vide: il ne contient aucune image");
 }
 
 TEST_F(PictureReaderTest, StandardInputIsReadAsAFile) {
   const Bytes bmp = test::makeBmp(test::sampleImage(5, 3, test::shadesAndOthers()), {});
   const int fd = ::open(write("sheet.bmp", bmp).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(readPictureDescriptor(fd, refuseOther), decodeBmp(bmp));
+  EXPECT_EQ(readPictureDescriptor(fd), decodeBmp(bmp));
   ::close(fd);
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/files/picture_loader.h"
 #include "picture/formats/bmp_decoder.h"
+#include "picture/formats/picture_format.h"
 #include "picture/model/picture_error.h"
 
 namespace ky {
@@ -136,6 +134,16 @@ Bytes readAll(const fs::path& p) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// Every column kept, so that the whole picture is compared with its reference.
+constexpr DecodeOptions kEveryColumn{.columns = std::numeric_limits<int>::max()};
+
+// A kept pixel's colour 0xAARRGGBB, alpha 0 as 0.
+std::uint32_t colourAt(const Picture& p, int x, int y) {
+  const std::uint32_t c =
+      p.argbRow(y) != nullptr ? p.argbRow(y)[x] : p.argbPalette()[p.row(y)[x]];
+  return (c >> 24) == 0 ? 0 : c;
+}
+
 // reference.tsv: file, TAB, the reference renderings separated by spaces (none for some).
 std::map<std::string, std::vector<std::string>> references(const fs::path& dir) {
   std::map<std::string, std::vector<std::string>> out;
@@ -154,18 +162,16 @@ std::map<std::string, std::vector<std::string>> references(const fs::path& dir) 
 // Empty when the picture shows the reference exactly, colour for colour (alpha 0 whatever its
 // RGB); else what differs.
 std::string compare(const Picture& picture, const fs::path& png, int offBy) {
-  const QImage ref =
-      QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_ARGB32);
-  if (ref.isNull()) return "no reference " + png.string();
+  if (!fs::is_regular_file(png)) return "no reference " + png.string();
+  const Bytes pngBytes = readAll(png);
+  const Picture ref = decodePicture(pngBytes, kEveryColumn);
   if (ref.width() != picture.width() || ref.height() != picture.height()) return "size differs";
   int wrong = 0;
   std::string first;
   for (int y = 0; y < ref.height(); ++y) {
-    const std::uint32_t* exact = picture.argbRow(y);
     for (int x = 0; x < ref.width(); ++x) {
-      const std::uint32_t want = ref.pixel(x, y);
-      const std::uint32_t got =
-          exact != nullptr ? exact[x] : picture.argbPalette()[picture.row(y)[x]];
+      const std::uint32_t want = colourAt(ref, x, y);
+      const std::uint32_t got = colourAt(picture, x, y);
       const std::int32_t value =
           (want >> 24) != 0xFF ? Picture::kTranslucent
                                : static_cast<std::int32_t>(((want >> 16) & 0xFF) | (want & 0xFF00) |
@@ -194,10 +200,9 @@ struct Outcome {
   std::string error;
 };
 
-// Every column kept, so that the whole picture is compared with its reference.
 Outcome decode(const Bytes& bytes) {
   try {
-    return {decodeBmp(bytes, DecodeOptions{.columns = std::numeric_limits<int>::max()}), {}};
+    return {decodeBmp(bytes, kEveryColumn), {}};
   } catch (const PictureError& e) {
     return {std::nullopt, e.what()};
   }
@@ -206,7 +211,7 @@ Outcome decode(const Bytes& bytes) {
 // What the programs keep: the same decision, and the whole picture's first columns.
 void expectKeptColumnsOf(const Outcome& whole, const Bytes& bytes) {
   try {
-    const Picture kept = loadPicture(bytes);
+    const Picture kept = decodePicture(bytes);
     ASSERT_TRUE(whole.picture.has_value());
     const Picture& all = *whole.picture;
     ASSERT_EQ(kept.width(), all.width());
@@ -215,10 +220,7 @@ void expectKeptColumnsOf(const Outcome& whole, const Bytes& bytes) {
     for (int y = 0; y < all.height(); ++y) {
       for (int x = 0; x < kept.keptWidth(); ++x) {
         ASSERT_EQ(kept.point(x, y), all.point(x, y)) << x << ", " << y;
-        const auto argb = [&](const Picture& p) {
-          return p.argbRow(y) != nullptr ? p.argbRow(y)[x] : p.argbPalette()[p.row(y)[x]];
-        };
-        ASSERT_EQ(argb(kept), argb(all)) << x << ", " << y;
+        ASSERT_EQ(colourAt(kept, x, y), colourAt(all, x, y)) << x << ", " << y;
       }
     }
   } catch (const PictureError& e) {
