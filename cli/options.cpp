@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/header_text.h"
+#include "engine/quoting.h"
 #include "engine/sprite_header.h"
 
 #ifndef KY_VERSION
@@ -66,10 +67,6 @@ const OptionSpec* findOption(std::string_view name) {
       return &entry;
   }
   return nullptr;
-}
-
-std::string quoted(std::string_view text) {
-  return "« " + std::string(text) + " »";
 }
 
 CommandLine usageError(std::string message) {

@@ -1,13 +1,11 @@
 #include "picture/colours/colour_kind.h"
 
-#include <array>
 #include <cstdlib>
+
+#include "engine/shades.h"
 
 namespace ky {
 namespace {
-
-constexpr std::array<PixelClass, 4> kShades = {PixelClass::White, PixelClass::LightGray,
-                                               PixelClass::DarkGray, PixelClass::Black};
 
 int channel(std::uint32_t colour, int shift) {
   return static_cast<int>((colour >> shift) & 0xFF);
@@ -23,19 +21,7 @@ bool within(std::uint32_t a, std::uint32_t b, int distance) {
 }  // namespace
 
 std::uint32_t shadeRgb(PixelClass shade) {
-  switch (shade) {
-    // Grays read the same whichever end red is at.
-    case PixelClass::White:
-      return static_cast<std::uint32_t>(kWhite);
-    case PixelClass::LightGray:
-      return static_cast<std::uint32_t>(kLightGray);
-    case PixelClass::DarkGray:
-      return static_cast<std::uint32_t>(kDarkGray);
-    case PixelClass::Black:
-    case PixelClass::Transparent:
-      break;
-  }
-  return static_cast<std::uint32_t>(kBlack);
+  return shadeOf(shade).argb & 0xFFFFFF;
 }
 
 ColourVerdict judgeColour(std::uint32_t argb) {
@@ -43,11 +29,12 @@ ColourVerdict judgeColour(std::uint32_t argb) {
   if (alpha == 0) return {ColourKind::NoColour, PixelClass::Transparent};
   const std::uint32_t rgb = argb & 0xFFFFFF;
   // The shades lie 63 or more apart on every channel, so a colour is near one at most.
-  for (const PixelClass shade : kShades) {
-    if (rgb == shadeRgb(shade))
-      return {alpha == 0xFF ? ColourKind::Shade : ColourKind::TranslucentShade, shade};
-    if (alpha == 0xFF && within(rgb, shadeRgb(shade), kNearShade))
-      return {ColourKind::NearShade, shade};
+  for (const Shade& shade : kShades) {
+    const std::uint32_t shadeColour = shade.argb & 0xFFFFFF;
+    if (rgb == shadeColour)
+      return {alpha == 0xFF ? ColourKind::Shade : ColourKind::TranslucentShade, shade.pixelClass};
+    if (alpha == 0xFF && within(rgb, shadeColour, kNearShade))
+      return {ColourKind::NearShade, shade.pixelClass};
   }
   return {ColourKind::Other, PixelClass::Transparent};
 }

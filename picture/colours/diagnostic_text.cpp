@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/quoting.h"
+#include "engine/shades.h"
 #include "picture/colours/colour_kind.h"
 
 namespace ky {
@@ -18,32 +20,12 @@ std::string counted(std::int64_t n, std::string_view one, std::string_view many)
   return number(n) + " " + std::string(n > 1 ? many : one);
 }
 
-std::string quoted(std::string_view text) {
-  return "« " + std::string(text) + " »";
-}
-
 std::string rgbText(std::uint32_t rgb) {
   return number((rgb >> 16) & 0xFF) + "," + number((rgb >> 8) & 0xFF) + "," + number(rgb & 0xFF);
 }
 
-std::string_view shadeName(PixelClass shade) {
-  switch (shade) {
-    case PixelClass::White:
-      return "blanc";
-    case PixelClass::LightGray:
-      return "gris clair";
-    case PixelClass::DarkGray:
-      return "gris foncé";
-    case PixelClass::Black:
-      return "noir";
-    case PixelClass::Transparent:
-      break;
-  }
-  return "";
-}
-
 std::string shadeText(PixelClass shade) {
-  return std::string(shadeName(shade)) + " " + rgbText(shadeRgb(shade));
+  return std::string(shadeOf(shade).name) + " " + rgbText(shadeRgb(shade));
 }
 
 std::string firstPixel(const ColourCount& c) {
@@ -148,7 +130,7 @@ std::string colourCell(std::uint32_t argb) {
 std::string_view className(const ColourVerdict& verdict) {
   switch (verdict.kind) {
     case ColourKind::Shade:
-      return shadeName(verdict.shade);
+      return shadeOf(verdict.shade).name;
     case ColourKind::NearShade:
       return "proche";
     case ColourKind::TranslucentShade:
@@ -213,7 +195,7 @@ std::string censusTable(const ColourCensus& census) {
     const ColourVerdict verdict = judgeColour(c.argb);
     const bool near = worthWarning(verdict.kind);
     tableRow(out, colourCell(c.argb), number(c.pixels), className(verdict),
-             near ? shadeName(verdict.shade) : std::string_view(), firstPixel(c));
+             near ? shadeOf(verdict.shade).name : std::string_view(), firstPixel(c));
   }
   return out;
 }

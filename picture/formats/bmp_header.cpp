@@ -4,8 +4,8 @@
 #include <array>
 #include <bit>
 
-#include "picture/formats/bmp_decoder.h"
 #include "engine/byte_order.h"
+#include "picture/formats/bmp_decoder.h"
 #include "picture/model/picture.h"
 #include "picture/model/refusal_messages.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "picture/formats/bmp_decoder.h"
 #include "engine/byte_order.h"
+#include "picture/formats/bmp_decoder.h"
 #include "picture/formats/gif_decoder.h"
 #include "picture/formats/png_decoder.h"
 #include "picture/model/picture_error.h"
@@ -105,10 +105,14 @@ FormatFound findFormat(Bytes bytes) {
 Picture decodePicture(Bytes bytes, const DecodeOptions& options) {
   const FormatFound found = findFormat(bytes);
   switch (found.format) {
-    case PictureFormat::Bmp: return decodeBmp(bytes, options);
-    case PictureFormat::Png: return decodePng(bytes, options);
-    case PictureFormat::Gif: return decodeGif(bytes, options);
-    case PictureFormat::Refused: break;
+    case PictureFormat::Bmp:
+      return decodeBmp(bytes, options);
+    case PictureFormat::Png:
+      return decodePng(bytes, options);
+    case PictureFormat::Gif:
+      return decodeGif(bytes, options);
+    case PictureFormat::Refused:
+      break;
   }
   refuse(found, bytes);
 }

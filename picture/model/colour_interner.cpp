@@ -3,8 +3,9 @@
 namespace ky {
 
 ColourInterner::ColourInterner() {
-  for (const ShadeEntry& shade : kShadeEntries)
-    insert(shade.argb, static_cast<std::uint8_t>(shade.entry));
+  // A shade's entry is its class.
+  for (const Shade& shade : kShades)
+    insert(shade.argb, static_cast<std::uint8_t>(shade.pixelClass));
 }
 
 void ColourInterner::insert(std::uint32_t argb, std::uint8_t index) {

@@ -3,19 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/shades.h"
 #include "picture/model/picture.h"
 
 namespace ky {
-
-// The four opaque shades 0xAARRGGBB and their fixed entries (a shade's entry is its class).
-struct ShadeEntry {
-  std::uint32_t argb;
-  PixelClass entry;
-};
-inline constexpr std::array<ShadeEntry, 4> kShadeEntries = {{{0xFFFFFFFFu, PixelClass::White},
-                                                             {0xFFC0C0C0u, PixelClass::LightGray},
-                                                             {0xFF808080u, PixelClass::DarkGray},
-                                                             {0xFF000000u, PixelClass::Black}}};
 
 // Colours 0xAARRGGBB to palette entries in order of first appearance: alpha 0 is entry 0, each
 // shade the entry of its class, the n-th other colour Picture::otherEntry(n); past a full palette

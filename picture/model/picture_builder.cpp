@@ -22,8 +22,9 @@ void PictureBuilder::initPalette(Picture& picture) {
   picture.argb_.assign(Picture::kPaletteSize, 0);
   picture.values_.fill(Picture::kTranslucent);
   picture.classes_.fill(PixelClass::Transparent);
-  for (const ShadeEntry& shade : kShadeEntries)
-    setEntry(picture.argb_, picture.values_, picture.classes_, static_cast<int>(shade.entry),
+  // A shade's entry is its class.
+  for (const Shade& shade : kShades)
+    setEntry(picture.argb_, picture.values_, picture.classes_, static_cast<int>(shade.pixelClass),
              shade.argb);
   picture.paletteCount_ = 5;
 }

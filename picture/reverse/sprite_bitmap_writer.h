@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/shades.h"
 #include "engine/sprite_text_reader.h"
 #include "engine/text_sink.h"
 
@@ -11,8 +12,9 @@ namespace ky {
 
 // The palette of the bitmaps Ky writes: the four shades from light to dark, then the
 // transparent colour, as 0xRRGGBB.
-inline constexpr std::uint32_t kSpriteBitmapPalette[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000,
-                                                         0xFF00FF};
+inline constexpr std::uint32_t kSpriteBitmapPalette[] = {
+    kShades[0].argb & 0xFFFFFF, kShades[1].argb & 0xFFFFFF, kShades[2].argb & 0xFFFFFF,
+    kShades[3].argb & 0xFFFFFF, 0xFF00FF};
 
 // The size in bytes of the bitmap of these sprites.
 std::size_t spriteBitmapSize(const SpritePlanes& sprites);
