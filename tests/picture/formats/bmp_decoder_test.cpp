@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,24 @@ TEST_P(BmpVariantTest, ReadsEveryPixelAndAgainTheSame) {
   const Picture picture = decodeBmp(file);
   EXPECT_TRUE(test::samePixels(picture, image));
   EXPECT_EQ(decodeBmp(file), picture);
+}
+
+// A picture wider than any sprite keeps only the columns sprites read, decoded as a decode of
+// every column has them, in one go or in bands; its width stays the file's.
+TEST_P(BmpVariantTest, WidePicturesKeepTheColumnsSpritesRead) {
+  const Variant& v = GetParam();
+  const TestImage image = test::sampleImage(45, 6, v.colours);
+  const Bytes file = test::makeBmp(image, v.shape);
+  const Picture whole = decodeBmp(file, {.columns = std::numeric_limits<int>::max()});
+  EXPECT_EQ(whole.keptWidth(), 45);
+  EXPECT_TRUE(test::samePixels(whole, image));
+  const Picture kept = decodeBmp(file);
+  EXPECT_EQ(kept.width(), 45);
+  EXPECT_EQ(kept.keptWidth(), Picture::kKeptColumns);
+  EXPECT_TRUE(test::samePixels(kept, image));
+  EXPECT_EQ(kept.point(Picture::kKeptColumns, 0), Picture::kTranslucent);
+  EXPECT_EQ(kept.point(45, 0), kOutside);
+  EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1}), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, BmpVariantTest, ::testing::ValuesIn(variants()),
@@ -437,6 +456,36 @@ std::vector<Refusal> refusals() {
        "index de palette 1 hors de la palette (1 couleurs)"},
       {"index_past_palette_rle", rle8(4, 1, {2, 20, 0, 1}),
        "index de palette 20 hors de la palette (6 couleurs)"},
+      // Columns that are not kept are still the file's: an index there refuses it as well.
+      {"index_past_palette_8_not_kept",
+       withPalette(8, 16, 41,
+                   [] {
+                     Bytes row(44, 0);
+                     row[40] = 200;
+                     return row;
+                   }()),
+       "index de palette 200 hors de la palette (16 couleurs)"},
+      {"index_past_palette_4_not_kept",
+       withPalette(4, 3, 41,
+                   [] {
+                     Bytes row(24, 0);
+                     row[20] = 0x70;
+                     return row;
+                   }()),
+       "index de palette 7 hors de la palette (3 couleurs)"},
+      {"index_past_palette_1_not_kept", withPalette(1, 1, 41, {0, 0, 0, 0, 0x01, 0, 0, 0}),
+       "index de palette 1 hors de la palette (1 couleurs)"},
+      {"index_past_palette_rle8_not_kept", rle8(41, 1, {40, 0, 1, 20, 0, 1}),
+       "index de palette 20 hors de la palette (6 couleurs)"},
+      {"index_past_palette_rle4_not_kept",
+       test::makeBmpWithData(41, 1,
+                             [] {
+                               BmpSpec rle4 = shape(BmpHeader::Info, 4, BmpCompression::Rle);
+                               rle4.palette.assign(3, test::kArgbWhite);
+                               return rle4;
+                             }(),
+                             {40, 0x00, 1, 0x70, 0, 1}),
+       "index de palette 7 hors de la palette (3 couleurs)"},
       {"masks_overlap", withMasks({0xFF00, 0x0FF0, 0xF, 0}),
        header + "masques de couleur qui se chevauchent"},
       {"mask_not_contiguous", withMasks({0xF0F, 0, 0, 0}),
