@@ -370,6 +370,13 @@ Bytes rle8(int width, int height, const Bytes& stream) {
   return test::makeBmpWithData(width, height, s, stream);
 }
 
+// Pixel data of zeros but for one byte.
+Bytes zerosBut(std::size_t size, std::size_t at, std::uint8_t value) {
+  Bytes data(size, 0);
+  data[at] = value;
+  return data;
+}
+
 Bytes withPalette(int bpp, int colours, int width, const Bytes& data) {
   BmpSpec s = shape(BmpHeader::Info, bpp);
   s.palette.assign(static_cast<std::size_t>(colours), test::kArgbWhite);
@@ -457,21 +464,9 @@ std::vector<Refusal> refusals() {
       {"index_past_palette_rle", rle8(4, 1, {2, 20, 0, 1}),
        "index de palette 20 hors de la palette (6 couleurs)"},
       // Columns that are not kept are still the file's: an index there refuses it as well.
-      {"index_past_palette_8_not_kept",
-       withPalette(8, 16, 41,
-                   [] {
-                     Bytes row(44, 0);
-                     row[40] = 200;
-                     return row;
-                   }()),
+      {"index_past_palette_8_not_kept", withPalette(8, 16, 41, zerosBut(44, 40, 200)),
        "index de palette 200 hors de la palette (16 couleurs)"},
-      {"index_past_palette_4_not_kept",
-       withPalette(4, 3, 41,
-                   [] {
-                     Bytes row(24, 0);
-                     row[20] = 0x70;
-                     return row;
-                   }()),
+      {"index_past_palette_4_not_kept", withPalette(4, 3, 41, zerosBut(24, 20, 0x70)),
        "index de palette 7 hors de la palette (3 couleurs)"},
       {"index_past_palette_1_not_kept", withPalette(1, 1, 41, {0, 0, 0, 0, 0x01, 0, 0, 0}),
        "index de palette 1 hors de la palette (1 couleurs)"},
