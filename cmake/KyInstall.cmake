@@ -1,50 +1,58 @@
-# What `cmake --install` puts where, for any prefix; the Debian package adds its own doc files.
+# What `cmake --install` puts where, for any prefix, in two components named after the programs and
+# the Debian packages they become: ky-convert (the command, no Qt) and ky (the window). Each has its
+# own documentation folder, so that either can be installed alone.
 option(KY_INSTALL_DEBIAN_DOCS "Install the Debian copyright and changelog instead of LICENSE" OFF)
-set(KY_DOC_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/doc/ky")
-
-if(TARGET ky_qt_image)
-  install(TARGETS ky_qt_image LIBRARY DESTINATION "${KY_MODULE_INSTALL_DIR}")
-endif()
+set(KY_COMPONENTS "")
+foreach(program IN ITEMS ky-convert ky)
+  if(TARGET ${program})
+    list(APPEND KY_COMPONENTS ${program})
+  endif()
+endforeach()
 
 find_program(KY_GZIP gzip)
-# ky_install_gzipped(SOURCE DESTINATION NAME): installs SOURCE compressed as NAME.gz, the way Debian
-# wants documentation (-9, no name or time stamp inside); plain as NAME without gzip.
-function(ky_install_gzipped source destination name)
+# ky_install_gzipped(SOURCE DESTINATION NAME COMPONENT): installs SOURCE compressed as NAME.gz, the
+# way Debian wants documentation (-9, no name or time stamp inside); plain as NAME without gzip.
+function(ky_install_gzipped source destination name component)
   if(NOT KY_GZIP)
-    install(FILES "${source}" DESTINATION "${destination}" RENAME "${name}")
+    install(FILES "${source}" DESTINATION "${destination}" RENAME "${name}" COMPONENT ${component})
     return()
   endif()
-  set(zipped "${CMAKE_BINARY_DIR}/gz/${name}.gz")
+  set(folder "${CMAKE_BINARY_DIR}/gz/${component}")
+  set(zipped "${folder}/${name}.gz")
   add_custom_command(OUTPUT "${zipped}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gz"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
     COMMAND "${KY_GZIP}" -9 -n -c "${source}" > "${zipped}"
     DEPENDS "${source}" VERBATIM)
-  string(MAKE_C_IDENTIFIER "gz_${name}" target)
+  string(MAKE_C_IDENTIFIER "gz_${component}_${name}" target)
   add_custom_target(${target} ALL DEPENDS "${zipped}")
-  install(FILES "${zipped}" DESTINATION "${destination}")
+  install(FILES "${zipped}" DESTINATION "${destination}" COMPONENT ${component})
 endfunction()
 
 # Each program with its man page.
-foreach(program IN ITEMS ky ky-convert)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-    ky_install_gzipped("${PROJECT_SOURCE_DIR}/man/${program}.1" "${CMAKE_INSTALL_MANDIR}/man1"
-                       "${program}.1")
-  endif()
+foreach(program IN LISTS KY_COMPONENTS)
+  install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${program})
+  ky_install_gzipped("${PROJECT_SOURCE_DIR}/man/${program}.1" "${CMAKE_INSTALL_MANDIR}/man1"
+                     "${program}.1" ${program})
 endforeach()
 set(resources "${PROJECT_SOURCE_DIR}/resources")
 if(TARGET ky-convert)
   install(FILES "${resources}/completion/ky-convert.bash"
-          DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME ky-convert)
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME ky-convert
+          COMPONENT ky-convert)
 endif()
 if(TARGET ky)
-  install(FILES "${resources}/${KY_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-  install(FILES "${resources}/${KY_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-  install(DIRECTORY "${resources}/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")
+  install(FILES "${resources}/${KY_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+          COMPONENT ky)
+  install(FILES "${resources}/${KY_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
+          COMPONENT ky)
+  install(DIRECTORY "${resources}/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
+          COMPONENT ky)
 endif()
 
 if(NOT KY_INSTALL_DEBIAN_DOCS)
-  install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/README.md"
-          DESTINATION "${KY_DOC_INSTALL_DIR}")
+  foreach(component IN LISTS KY_COMPONENTS)
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/README.md"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${component}" COMPONENT ${component})
+  endforeach()
 endif()
 include(cmake/KyPackage.cmake)

@@ -5,15 +5,18 @@
 KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KY_JOBS="${KY_JOBS:-$(nproc)}"
 
-# Debian packages the build and the tests need (zlib: the tests write large PNGs with it).
-KY_PACKAGES=(cmake g++ make pkg-config libspng-dev libgif-dev qt6-base-dev qt6-translations-l10n libgtest-dev
-             libbenchmark-dev zlib1g-dev
-             fonts-dejavu-core fonts-liberation fonts-urw-base35)
+# Debian packages the build and the tests need (libspng, giflib: the picture readers; zlib: the tests
+# write large PNGs with it).
+KY_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libspng-dev libgif-dev
+             libgtest-dev libbenchmark-dev zlib1g-dev fonts-dejavu-core fonts-liberation
+             fonts-urw-base35)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
 KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format)
-# What scripts/package adds to make and check the .deb.
+# What scripts/package adds to make and check the .debs, and scripts/check_minimal_install to make a
+# minimal Debian to install ky-convert in.
 KY_PACKAGE_TOOLS=(dpkg-dev file lintian)
+KY_MINIMAL_TOOLS=(debootstrap)
 
 ky_install_packages() {
   local missing=()
