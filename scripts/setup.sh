@@ -5,8 +5,10 @@
 KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KY_JOBS="${KY_JOBS:-$(nproc)}"
 
-# Debian packages the build and the tests need (zlib: the tests write large PNGs with it).
-KY_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n libgtest-dev libbenchmark-dev zlib1g-dev
+# Debian packages the build and the tests need (libspng reads PNG; zlib: its checksums are named
+# with it, and the tests write PNGs with it).
+KY_PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-translations-l10n libgtest-dev libbenchmark-dev
+             zlib1g-dev libspng-dev
              fonts-dejavu-core fonts-liberation fonts-urw-base35)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
