@@ -25,10 +25,10 @@ constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '
 
 // No side may exceed what Ky takes as a whole picture; the product is checked after the header.
 constexpr auto kMaxSide = static_cast<std::uint32_t>(Picture::kMaxPixels);
-// An ancillary chunk, and all of them together (texts, profiles), inflated or not: Ky uses none,
-// so a hostile one costs at most this.
-constexpr std::size_t kChunkLimit = std::size_t{4} << 20;
-constexpr std::size_t kChunkCacheLimit = std::size_t{8} << 20;
+// Ancillary chunks (texts, profiles), alone and together, inflated or not: Ky uses none, so a
+// hostile one costs at most this. Image data is not counted.
+constexpr std::size_t kMetadataMiB = 8;
+constexpr std::size_t kMetadataLimit = kMetadataMiB << 20;
 
 [[noreturn]] void refuse(const std::string& reason) {
   throw PictureError(unreadableImage("PNG", reason));
@@ -120,7 +120,8 @@ void checkSize(std::uint64_t width, std::uint64_t height) {
     case SPNG_ENOPLTE:
       refuse("palette absente");
     case SPNG_ECHUNK_LIMITS:
-      refuse("bloc annexe trop grand");
+      refuse("métadonnées de plus de " + std::to_string(kMetadataMiB) +
+             " Mio: enregistrez l'image sans elles");
     case SPNG_EIDAT_TOO_SHORT:
       refuse("données compressées trop courtes pour la taille déclarée");
     case SPNG_EIDAT_STREAM:
@@ -308,7 +309,7 @@ Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& opti
   if (ctx == nullptr) throw std::bad_alloc();
   check(spng_set_png_buffer(ctx, bytes.data(), bytes.size()), bytes);
   check(spng_set_image_limits(ctx, kMaxSide, kMaxSide), bytes);
-  check(spng_set_chunk_limits(ctx, kChunkLimit, kChunkCacheLimit), bytes);
+  check(spng_set_chunk_limits(ctx, kMetadataLimit, kMetadataLimit), bytes);
   // Strict as for the image data: a damaged text or profile means a damaged file.
   check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR), bytes);
 

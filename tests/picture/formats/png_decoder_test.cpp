@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -379,6 +380,73 @@ TEST(PngDecoder, DamageIsRefusedWithItsReason) {
       {test::withChunkBeforeEnd(png, test::pngChunk("ABCD", {})), unreadable("bloc indispensable inconnu")},
   };
   for (const auto& [file, reason] : cases) EXPECT_EQ(refusal(file), reason);
+}
+
+// Wider than the kept columns and past a full palette: the first 32 columns are the same, exact
+// colours included, whatever is kept.
+TEST(PngDecoder, KeepsOnlyTheColumnsAsked) {
+  test::TestImage image{40, 9, {}};
+  for (std::uint32_t i = 0; i < 40 * 9; ++i) image.argb.push_back(0xFF000000u | i * 0x010203u);
+  const Bytes file = rgbaPng(image);
+  const Picture all = decodePng(file, {.columns = INT_MAX});
+  const Picture kept = decodePng(file);
+  ASSERT_TRUE(kept.hasExactColours());
+  EXPECT_EQ(all.keptWidth(), 40);
+  EXPECT_EQ(kept.keptWidth(), Picture::kKeptColumns);
+  EXPECT_EQ(kept.width(), 40);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      ASSERT_EQ(colourAt(all, x, y), image.at(x, y)) << x << ", " << y;
+      if (x < Picture::kKeptColumns) {
+        ASSERT_EQ(colourAt(kept, x, y), image.at(x, y)) << x << ", " << y;
+      }
+    }
+  }
+}
+
+// Past libpng's default limit of a million rows, as far as a bitmap may go.
+TEST(PngDecoder, ReadsPicturesTallerThanAMillionRows) {
+  constexpr std::uint32_t kRows = 1'100'001;
+  test::PngLayout layout;
+  layout.width = 3;
+  layout.height = kRows;
+  layout.depth = 1;
+  layout.colourType = 0;
+  layout.row = [](std::uint32_t y) { return Bytes{static_cast<std::uint8_t>(y % 3 == 0 ? 0xA0 : 0)}; };
+  const Picture picture = decodePng(test::makePng(layout));
+  ASSERT_EQ(picture.height(), static_cast<int>(kRows));
+  for (const int y : {0, 1, 999'999, 1'000'000, 1'100'000}) {
+    EXPECT_EQ(colourAt(picture, 0, y), y % 3 == 0 ? test::kArgbWhite : test::kArgbBlack) << y;
+    EXPECT_EQ(colourAt(picture, 1, y), test::kArgbBlack) << y;
+  }
+}
+
+// A chunk of image data larger than the limit set on other chunks is read; a text chunk that
+// inflates past it is refused when the limit is reached, not once inflated.
+TEST(PngDecoder, ChunkLimitsSpareTheImageData) {
+  std::uint32_t seed = 1;
+  test::PngLayout noise;
+  noise.width = 1024;
+  noise.height = 2400;
+  noise.row = [&seed](std::uint32_t) {
+    Bytes out(1024 * 4);
+    for (auto& b : out) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    return out;
+  };
+  const Bytes big = test::makePng(noise);
+  ASSERT_GT(big.size(), std::size_t{9} << 20);
+  EXPECT_EQ(decodePng(big).height(), 2400);
+
+  Bytes bomb = {'n', 'o', 't', 'e', 0, 0};
+  {
+    const Bytes zeros(std::size_t{64} << 20, 0);
+    uLongf length = compressBound(zeros.size());
+    Bytes packedZeros(length);
+    ASSERT_EQ(compress2(packedZeros.data(), &length, zeros.data(), zeros.size(), 9), Z_OK);
+    bomb.insert(bomb.end(), packedZeros.begin(), packedZeros.begin() + static_cast<std::ptrdiff_t>(length));
+  }
+  EXPECT_EQ(refusal(test::withChunkBeforeEnd(rgbaPng(shades()), test::pngChunk("zTXt", bomb))),
+            unreadable("métadonnées de plus de 8 Mio: enregistrez l'image sans elles"));
 }
 
 }  // namespace
