@@ -191,6 +191,28 @@ class RowReader {
     }
   }
 
+  // The colours of columns first, first + step, ... below end into out[x]; the usual 8-bit
+  // layouts without the per-sample dispatch.
+  void colours(std::uint32_t first, std::uint32_t step, std::uint32_t end,
+               std::uint32_t* out) const {
+    if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) {
+      for (std::uint32_t x = first; x < end; x += step) {
+        const std::uint8_t* p = row_ + 4 * std::size_t{x};
+        out[x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
+                 (std::uint32_t{p[1]} << 8) | p[2];
+      }
+    } else if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_INDEXED) {
+      for (std::uint32_t x = first; x < end; x += step) out[x] = palette_[row_[x]];
+    } else if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_TRUECOLOR && !keyed_) {
+      for (std::uint32_t x = first; x < end; x += step) {
+        const std::uint8_t* p = row_ + 3 * std::size_t{x};
+        out[x] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+      }
+    } else {
+      for (std::uint32_t x = first; x < end; x += step) out[x] = argb(x);
+    }
+  }
+
   // For an indexed picture: whether some index of its depth lies past the palette.
   bool paletteShort() const {
     return type_ == SPNG_COLOR_TYPE_INDEXED && palette_.size() < (std::size_t{1} << depth_);
@@ -254,16 +276,15 @@ unsigned channels(unsigned colourType) {
 
 constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
 
-// Colours of picture row y into the builder, with their exact colour once the palette has
-// overflowed.
-template <typename ColourAt>
-void putRow(PictureBuilder& builder, int y, ColourAt colourAt) {
+// Colours of picture row y's kept columns into the builder, with their exact colour once the
+// palette has overflowed.
+void putRow(PictureBuilder& builder, int y, const std::uint32_t* colours) {
   const int kept = builder.keptWidth();
   std::uint8_t* out = builder.row(y);
-  for (int x = 0; x < kept; ++x) out[x] = builder.intern(colourAt(x));
+  for (int x = 0; x < kept; ++x) out[x] = builder.intern(colours[x]);
   if (std::uint32_t* exact = builder.exactRow(y)) {
     for (int x = 0; x < kept; ++x)
-      if (out[x] == kFolded) exact[x] = colourAt(x);
+      if (out[x] == kFolded) exact[x] = colours[x];
   }
 }
 
@@ -332,12 +353,13 @@ Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& opti
   const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
   // An interlaced picture's rows come in seven passes: their kept columns wait here, so that
   // colours are interned in the order of the picture's rows, as for any other file.
-  std::vector<std::uint32_t> passes(interlaced ? std::size_t{kept} * ihdr.height : 0);
+  std::vector<std::uint32_t> passes(interlaced ? std::size_t{kept} * ihdr.height : kept);
 
-  for (;;) {
+  for (std::uint32_t y = 0;; ++y) {
     spng_row_info info{};
+    info.row_num = y;
     // For some interlaced pictures (1×1) the end comes with the last row of a pass, not after it.
-    const int infoError = spng_get_row_info(ctx, &info);
+    const int infoError = interlaced ? spng_get_row_info(ctx, &info) : 0;
     if (infoError == SPNG_EOI) break;
     check(infoError, bytes);
     // libspng ORs the bits of a pass's packed pixels into the row: what an earlier row left there
@@ -348,20 +370,18 @@ Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& opti
     const auto pass = static_cast<std::size_t>(interlaced ? info.pass : 6);
     if (checkIndices) reader.checkIndices(kPassX[pass], kPassDx[pass], width);
     if (interlaced) {
-      std::uint32_t* out = passes.data() + std::size_t{info.row_num} * kept;
-      for (std::uint32_t x = kPassX[pass]; x < kept; x += kPassDx[pass]) out[x] = reader.argb(x);
+      reader.colours(kPassX[pass], kPassDx[pass], kept,
+                     passes.data() + std::size_t{info.row_num} * kept);
     } else {
-      putRow(builder, static_cast<int>(info.row_num),
-             [&](int x) { return reader.argb(static_cast<std::uint32_t>(x)); });
+      reader.colours(0, 1, kept, passes.data());
+      putRow(builder, static_cast<int>(y), passes.data());
     }
     if (error == SPNG_EOI) break;
   }
   readToEnd(ctx, bytes);
   if (interlaced) {
-    for (int y = 0; y < height; ++y) {
-      const std::uint32_t* in = passes.data() + static_cast<std::size_t>(y) * kept;
-      putRow(builder, y, [in](int x) { return in[x]; });
-    }
+    for (int y = 0; y < height; ++y)
+      putRow(builder, y, passes.data() + static_cast<std::size_t>(y) * kept);
   }
   return std::move(builder).finish();
 }

@@ -449,5 +449,65 @@ TEST(PngDecoder, ChunkLimitsSpareTheImageData) {
             unreadable("métadonnées de plus de 8 Mio: enregistrez l'image sans elles"));
 }
 
+// ---- memory -----------------------------------------------------------------------------------
+
+struct ChildRun {
+  int status = -1;  // 0 read, 1 refused, 2 out of memory
+  long peakKiB = 0;
+};
+
+// Decodes the file in a child process: how it ended and its peak resident size.
+ChildRun decodeInChild(const Bytes& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int status = 0;
+    try {
+      decodePng(file);
+    } catch (const PictureError&) {
+      status = 1;
+    } catch (const std::bad_alloc&) {
+      status = 2;
+    }
+    _exit(status);
+  }
+  ChildRun run;
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return run;
+  run.status = WEXITSTATUS(status);
+  run.peakKiB = usage.ru_maxrss;
+  return run;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The case: 16384 × 8192 RGBA, 512 MiB as pixels, read holding its first columns only;
+// a tiny file declaring as much is refused at the cost of almost nothing.
+TEST(PngDecoder, LargePictureCostsItsKeptColumnsOnly) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory is no measure";
+  const Bytes gradient = declaring(16384, 8192, [](std::uint32_t y) {
+    Bytes row;
+    row.reserve(16384 * 4);
+    for (std::uint32_t x = 0; x < 16384; ++x) {
+      row.insert(row.end(), {static_cast<std::uint8_t>(x * 255 / 16383),
+                             static_cast<std::uint8_t>(y * 255 / 8191), 128, 255});
+    }
+    return row;
+  });
+  const ChildRun large = decodeInChild(gradient);
+  EXPECT_EQ(large.status, 0);
+  EXPECT_LT(large.peakKiB, 256 * 1024) << "file of " << gradient.size() << " bytes";
+  const Bytes tiny = declaring(16384, 8192, [](std::uint32_t) { return Bytes(16384 * 4, 0); }, 3);
+  const ChildRun small = decodeInChild(tiny);
+  EXPECT_EQ(small.status, 1);
+  EXPECT_LT(small.peakKiB, 64 * 1024);
+  std::cout << "peak " << large.peakKiB / 1024 << " MiB (file of " << gradient.size() / 1024
+            << " KiB), tiny: " << small.peakKiB / 1024 << " MiB\n";
+}
+
 }  // namespace
 }  // namespace ky
