@@ -119,17 +119,16 @@ std::vector<std::uint8_t> pngSheet(int shape) {
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint32_t c = colourAt(static_cast<int>(x % 16), static_cast<int>(y + x / 16 * 16));
-      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(c >> 16),
-                                   static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c),
-                                   255});
+      pixels.insert(pixels.end(),
+                    {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                     static_cast<std::uint8_t>(c), 255});
     }
   }
   spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
   spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
   spng_ihdr ihdr{width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
   spng_set_ihdr(ctx, &ihdr);
-  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) !=
-      0)
+  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
     throw std::runtime_error("spng_encode_image");
   std::size_t length = 0;
   int error = 0;

@@ -154,7 +154,8 @@ class RowReader {
       check(plteError, bytes);
       for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
         const spng_plte_entry& e = plte.entries[i];
-        const std::uint32_t alpha = hasTrns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 0xFF;
+        const std::uint32_t alpha =
+            hasTrns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 0xFF;
         palette_.push_back((alpha << 24) | (std::uint32_t{e.red} << 16) |
                            (std::uint32_t{e.green} << 8) | e.blue);
       }
@@ -323,7 +324,9 @@ bool looksLikePng(std::span<const std::uint8_t> bytes) {
 Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
   if (bytes.size() < kSignature.size()) refuse("fichier tronqué");
   if (!std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
-    refuse("signature abîmée, sans doute par un transfert en mode texte: transférez le fichier en binaire");
+    refuse(
+        "signature abîmée, sans doute par un transfert en mode texte: transférez le fichier en "
+        "binaire");
   }
   const Context owner(spng_ctx_new(0));
   spng_ctx* ctx = owner.get();

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cmath>
@@ -87,8 +87,8 @@ std::vector<std::uint32_t> expectedPixels(const fs::path& json, bool sixteen) {
   const std::vector<long> v = numbers(json);
   std::vector<std::uint32_t> out;
   const auto eight = [sixteen](long s) {
-    return static_cast<std::uint32_t>(sixteen ? std::lround(static_cast<double>(s) * 255.0 / 65535.0)
-                                              : s);
+    return static_cast<std::uint32_t>(
+        sixteen ? std::lround(static_cast<double>(s) * 255.0 / 65535.0) : s);
   };
   for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
     out.push_back(eight(v[i + 3]) << 24 | eight(v[i]) << 16 | eight(v[i + 1]) << 8 |
@@ -303,7 +303,8 @@ TEST(PngDecoder, EveryCutIsRefusedWithAReason) {
   for (const auto& [name, file] : files) {
     ASSERT_EQ(refusal(file), "(read)") << name;
     for (std::size_t n = 0; n < file.size(); ++n) {
-      const std::string reason = refusal(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
+      const std::string reason =
+          refusal(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
       EXPECT_EQ(reason.rfind(unreadable(""), 0), 0u) << name << " cut to " << n << ": " << reason;
       EXPECT_EQ(reason.find("libspng"), std::string::npos) << name << " cut to " << n;
     }
@@ -311,8 +312,8 @@ TEST(PngDecoder, EveryCutIsRefusedWithAReason) {
 }
 
 // A picture of `width` × `height` declared, its rows given by `row` (RGBA 8).
-Bytes declaring(std::uint32_t width, std::uint32_t height,
-                std::function<Bytes(std::uint32_t)> row, std::uint32_t scanlines = 0) {
+Bytes declaring(std::uint32_t width, std::uint32_t height, std::function<Bytes(std::uint32_t)> row,
+                std::uint32_t scanlines = 0) {
   test::PngLayout layout;
   layout.width = width;
   layout.height = height;
@@ -362,8 +363,8 @@ TEST(PngDecoder, DamageIsRefusedWithItsReason) {
     return test::makePng(layout);
   }();
   const Bytes text = {'n', 'o', 't', 'e', 0, 'h', 'i'};
-  const Bytes damagedText = flipped(test::withChunkBeforeEnd(png, test::pngChunk("tEXt", text)),
-                                    png.size() - 12 + 9);
+  const Bytes damagedText =
+      flipped(test::withChunkBeforeEnd(png, test::pngChunk("tEXt", text)), png.size() - 12 + 9);
   const std::vector<std::pair<Bytes, std::string>> cases = {
       {flipped(png, idat + 6), unreadable("somme de contrôle fausse (bloc IDAT)")},
       {flipped(png, 17), unreadable("somme de contrôle fausse (bloc IHDR)")},
@@ -371,13 +372,16 @@ TEST(PngDecoder, DamageIsRefusedWithItsReason) {
       {garbage, unreadable("données endommagées ou incomplètes")},
       {badFilter, unreadable("données endommagées ou incomplètes")},
       {noPalette, unreadable("palette absente")},
-      {declaring(16384, 8192, [](std::uint32_t) { return Bytes(16384 * 4, 0); }, 3),
+      {declaring(
+           16384, 8192, [](std::uint32_t) { return Bytes(16384 * 4, 0); }, 3),
        unreadable("données compressées trop courtes pour la taille déclarée")},
       {withHeader(header, 3, 0, afterHeader), "largeur ou hauteur nulle"},
       {withHeader(header, 4, 0x80, afterHeader), imageTooLarge(13, 2147483654)},
-      {declaring(100000, 100000, [](std::uint32_t) { return Bytes(); }, 1),
+      {declaring(
+           100000, 100000, [](std::uint32_t) { return Bytes(); }, 1),
        imageTooLarge(100000, 100000)},
-      {test::withChunkBeforeEnd(png, test::pngChunk("ABCD", {})), unreadable("bloc indispensable inconnu")},
+      {test::withChunkBeforeEnd(png, test::pngChunk("ABCD", {})),
+       unreadable("bloc indispensable inconnu")},
   };
   for (const auto& [file, reason] : cases) EXPECT_EQ(refusal(file), reason);
 }
@@ -412,7 +416,9 @@ TEST(PngDecoder, ReadsPicturesTallerThanAMillionRows) {
   layout.height = kRows;
   layout.depth = 1;
   layout.colourType = 0;
-  layout.row = [](std::uint32_t y) { return Bytes{static_cast<std::uint8_t>(y % 3 == 0 ? 0xA0 : 0)}; };
+  layout.row = [](std::uint32_t y) {
+    return Bytes{static_cast<std::uint8_t>(y % 3 == 0 ? 0xA0 : 0)};
+  };
   const Picture picture = decodePng(test::makePng(layout));
   ASSERT_EQ(picture.height(), static_cast<int>(kRows));
   for (const int y : {0, 1, 999'999, 1'000'000, 1'100'000}) {
@@ -443,7 +449,8 @@ TEST(PngDecoder, ChunkLimitsSpareTheImageData) {
     uLongf length = compressBound(zeros.size());
     Bytes packedZeros(length);
     ASSERT_EQ(compress2(packedZeros.data(), &length, zeros.data(), zeros.size(), 9), Z_OK);
-    bomb.insert(bomb.end(), packedZeros.begin(), packedZeros.begin() + static_cast<std::ptrdiff_t>(length));
+    bomb.insert(bomb.end(), packedZeros.begin(),
+                packedZeros.begin() + static_cast<std::ptrdiff_t>(length));
   }
   EXPECT_EQ(refusal(test::withChunkBeforeEnd(rgbaPng(shades()), test::pngChunk("zTXt", bomb))),
             unreadable("métadonnées de plus de 8 Mio: enregistrez l'image sans elles"));
@@ -501,7 +508,8 @@ TEST(PngDecoder, LargePictureCostsItsKeptColumnsOnly) {
   const ChildRun large = decodeInChild(gradient);
   EXPECT_EQ(large.status, 0);
   EXPECT_LT(large.peakKiB, 256 * 1024) << "file of " << gradient.size() << " bytes";
-  const Bytes tiny = declaring(16384, 8192, [](std::uint32_t) { return Bytes(16384 * 4, 0); }, 3);
+  const Bytes tiny = declaring(
+      16384, 8192, [](std::uint32_t) { return Bytes(16384 * 4, 0); }, 3);
   const ChildRun small = decodeInChild(tiny);
   EXPECT_EQ(small.status, 1);
   EXPECT_LT(small.peakKiB, 64 * 1024);
