@@ -2,13 +2,18 @@
 // (threads 1) and in bands on every hardware thread (threads 0).
 
 #include <benchmark/benchmark.h>
+#include <spng.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/parallel/task_pool.h"
 #include "picture/colours/colour_census.h"
 #include "picture/formats/bmp_decoder.h"
+#include "picture/formats/png_decoder.h"
 
 namespace {
 
@@ -104,8 +109,67 @@ void wholeCensus(benchmark::State& state) {
   }
 }
 
+// PNGs of 16 Mpx: the tall sheet above (every column kept) and a 4096 × 4096 one of the same
+// sprites (32 of its columns kept), RGBA 8 as image editors save them, written by libspng.
+std::vector<std::uint8_t> pngSheet(int shape) {
+  const std::uint32_t width = shape == 0 ? kWidth : 4096;
+  const std::uint32_t height = shape == 0 ? kHeight : 4096;
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(std::size_t{width} * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t c = colourAt(static_cast<int>(x % 16), static_cast<int>(y + x / 16 * 16));
+      pixels.insert(pixels.end(),
+                    {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                     static_cast<std::uint8_t>(c), 255});
+    }
+  }
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
+  spng_set_ihdr(ctx, &ihdr);
+  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
+    throw std::runtime_error("spng_encode_image");
+  std::size_t length = 0;
+  int error = 0;
+  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &length, &error));
+  spng_ctx_free(ctx);
+  std::vector<std::uint8_t> out(buffer, buffer + length);
+  std::free(buffer);
+  return out;
+}
+
+// libspng alone, the way a program usually calls it: the whole picture as RGBA 8 at once.
+void libspngAlone(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = pngSheet(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> image;
+  for (auto _ : state) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, file.data(), file.size());
+    std::size_t size = 0;
+    spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
+    image.resize(size);
+    if (spng_decode_image(ctx, image.data(), size, SPNG_FMT_RGBA8, 0) != 0)
+      state.SkipWithError("spng_decode_image");
+    spng_ctx_free(ctx);
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.counters["pixels"] = static_cast<double>(image.size() / 4);
+}
+
+// Ky's PNG reader on the same file: rows through libspng, the kept columns interned.
+void kyPng(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = pngSheet(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ky::Picture picture = ky::decodePng(file);
+    benchmark::DoNotOptimize(picture.row(0));
+  }
+}
+
 }  // namespace
 
+BENCHMARK(libspngAlone)->ArgName("tall0_square1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(kyPng)->ArgName("tall0_square1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(censusOfSheet)
     ->ArgName("plain0_near1_blank2")
     ->Arg(0)

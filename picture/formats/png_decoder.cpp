@@ -1,0 +1,392 @@
+#include "picture/formats/png_decoder.h"
+
+#include <spng.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "picture/model/picture_builder.h"
+#include "picture/model/picture_error.h"
+#include "picture/model/refusal_messages.h"
+
+namespace ky {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// No side may exceed what Ky takes as a whole picture; the product is checked after the header.
+constexpr auto kMaxSide = static_cast<std::uint32_t>(Picture::kMaxPixels);
+// Ancillary chunks (texts, profiles), alone and together, inflated or not: Ky uses none, so a
+// hostile one costs at most this. Image data is not counted.
+constexpr std::size_t kMetadataMiB = 8;
+constexpr std::size_t kMetadataLimit = kMetadataMiB << 20;
+
+[[noreturn]] void refuse(const std::string& reason) {
+  throw PictureError(unreadableImage("PNG", reason));
+}
+
+std::uint32_t be32(Bytes b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+         (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+struct ContextFree {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+// libspng reports a wrong checksum without naming the chunk: the first whole one that has it, or
+// "" when none has.
+std::string chunkWithWrongChecksum(Bytes b) {
+  for (std::size_t pos = kSignature.size(); b.size() - pos >= 12;) {
+    const std::uint32_t length = be32(b, pos);
+    if (length > b.size() - pos - 12) break;
+    const std::uint8_t* typeAndData = b.data() + pos + 4;
+    const uLong crc = crc32(0L, typeAndData, static_cast<uInt>(length + 4));
+    if (crc != be32(b, pos + 8 + length)) return std::string(typeAndData, typeAndData + 4);
+    pos += std::size_t{length} + 12;
+  }
+  return "";
+}
+
+// The header as the file declares it, for the reasons libspng gives without the values.
+struct DeclaredSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+DeclaredSize declaredSize(Bytes b) {
+  if (b.size() < 24) return {};
+  return {be32(b, 16), be32(b, 20)};
+}
+
+void checkSize(std::uint64_t width, std::uint64_t height) {
+  if (width == 0 || height == 0) throw PictureError("largeur ou hauteur nulle");
+  if (width * height > static_cast<std::uint64_t>(Picture::kMaxPixels)) {
+    throw PictureError(
+        imageTooLarge(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height)));
+  }
+}
+
+// libspng's codes in the words a user can act on.
+[[noreturn]] void refuseFor(int error, Bytes bytes) {
+  // libspng inflates a chunk's data before it reaches its checksum: a damaged chunk is named as
+  // such rather than by what its damage did to the data.
+  if (error != SPNG_EMEM) {
+    const std::string damaged = chunkWithWrongChecksum(bytes);
+    if (!damaged.empty()) refuse("somme de contrôle fausse (bloc " + damaged + ")");
+  }
+  switch (error) {
+    case SPNG_IO_EOF:
+    case SPNG_IO_ERROR:
+    case SPNG_EOF:
+      refuse("fichier tronqué");
+    case SPNG_ECHUNK_CRC:
+      refuse("somme de contrôle fausse");
+    case SPNG_EMEM:
+      throw PictureError(std::string(kNoMemoryForPicture));
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT: {
+      const DeclaredSize d = declaredSize(bytes);
+      checkSize(d.width, d.height);
+      refuse("dimensions impossibles");
+    }
+    case SPNG_ENOIHDR:
+    case SPNG_EIHDR_SIZE:
+      refuse("en-tête absent ou abîmé");
+    case SPNG_ECOLOR_TYPE:
+      refuse("type de couleur " + std::to_string(bytes[25]) + " inconnu");
+    case SPNG_EBIT_DEPTH:
+      refuse("profondeur de " + std::to_string(bytes[24]) +
+             " bits impossible pour le type de couleur " + std::to_string(bytes[25]));
+    case SPNG_ECOMPRESSION_METHOD:
+    case SPNG_EFILTER_METHOD:
+    case SPNG_EINTERLACE_METHOD:
+      refuse("méthode de compression, de filtrage ou d'entrelacement inconnue");
+    case SPNG_ECHUNK_POS:
+      refuse("blocs dans un ordre impossible, ou données de l'image absentes");
+    case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+      refuse("bloc indispensable inconnu");
+    case SPNG_ENOPLTE:
+      refuse("palette absente");
+    case SPNG_ECHUNK_LIMITS:
+      refuse("métadonnées de plus de " + std::to_string(kMetadataMiB) +
+             " Mio: enregistrez l'image sans elles");
+    case SPNG_EIDAT_TOO_SHORT:
+      refuse("données compressées trop courtes pour la taille déclarée");
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EZLIB:
+    case SPNG_EFILTER:
+      refuse("données endommagées ou incomplètes");
+    default:
+      refuse("données endommagées (code libspng " + std::to_string(error) + ")");
+  }
+}
+
+void check(int error, Bytes bytes) {
+  if (error != 0) refuseFor(error, bytes);
+}
+
+// One decoded row in the file's own layout (SPNG_FMT_PNG: packed below 8 bits, 16-bit samples
+// in host order), read as colours 0xAARRGGBB.
+class RowReader {
+ public:
+  RowReader(spng_ctx* ctx, const spng_ihdr& ihdr, Bytes bytes)
+      : type_(ihdr.color_type), depth_(ihdr.bit_depth), max_((1u << depth_) - 1) {
+    spng_trns trns{};
+    const int trnsError = spng_get_trns(ctx, &trns);
+    if (trnsError != 0 && trnsError != SPNG_ECHUNKAVAIL) refuseFor(trnsError, bytes);
+    const bool hasTrns = trnsError == 0;
+    if (type_ == SPNG_COLOR_TYPE_INDEXED) {
+      spng_plte plte{};
+      const int plteError = spng_get_plte(ctx, &plte);
+      if (plteError == SPNG_ECHUNKAVAIL) refuse("palette absente");
+      check(plteError, bytes);
+      for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
+        const spng_plte_entry& e = plte.entries[i];
+        const std::uint32_t alpha =
+            hasTrns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 0xFF;
+        palette_.push_back((alpha << 24) | (std::uint32_t{e.red} << 16) |
+                           (std::uint32_t{e.green} << 8) | e.blue);
+      }
+    } else if (hasTrns) {
+      key_ = type_ == SPNG_COLOR_TYPE_GRAYSCALE ? std::array{trns.gray, trns.gray, trns.gray}
+                                                : std::array{trns.red, trns.green, trns.blue};
+      keyed_ = type_ == SPNG_COLOR_TYPE_GRAYSCALE || type_ == SPNG_COLOR_TYPE_TRUECOLOR;
+    }
+  }
+
+  void setRow(const std::uint8_t* row) { row_ = row; }
+
+  std::uint32_t argb(std::uint32_t x) const {
+    switch (type_) {
+      case SPNG_COLOR_TYPE_INDEXED:
+        return palette_[sample(x)];
+      case SPNG_COLOR_TYPE_GRAYSCALE: {
+        const unsigned s = sample(x);
+        return colour(keyed_ && s == key_[0] ? 0 : 0xFF, s, s, s);
+      }
+      case SPNG_COLOR_TYPE_TRUECOLOR: {
+        const unsigned r = sample(3 * x), g = sample(3 * x + 1), b = sample(3 * x + 2);
+        const bool clear = keyed_ && r == key_[0] && g == key_[1] && b == key_[2];
+        return colour(clear ? 0 : 0xFF, r, g, b);
+      }
+      case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: {
+        const unsigned s = sample(2 * x);
+        return colour(eight(sample(2 * x + 1)), s, s, s);
+      }
+      default: {
+        return colour(eight(sample(4 * x + 3)), sample(4 * x), sample(4 * x + 1),
+                      sample(4 * x + 2));
+      }
+    }
+  }
+
+  // The colours of columns first, first + step, ... below end into out[x]; the usual 8-bit
+  // layouts without the per-sample dispatch.
+  void colours(std::uint32_t first, std::uint32_t step, std::uint32_t end,
+               std::uint32_t* out) const {
+    if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) {
+      for (std::uint32_t x = first; x < end; x += step) {
+        const std::uint8_t* p = row_ + 4 * std::size_t{x};
+        out[x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
+                 (std::uint32_t{p[1]} << 8) | p[2];
+      }
+    } else if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_INDEXED) {
+      for (std::uint32_t x = first; x < end; x += step) out[x] = palette_[row_[x]];
+    } else if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_TRUECOLOR && !keyed_) {
+      for (std::uint32_t x = first; x < end; x += step) {
+        const std::uint8_t* p = row_ + 3 * std::size_t{x};
+        out[x] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+      }
+    } else {
+      for (std::uint32_t x = first; x < end; x += step) out[x] = argb(x);
+    }
+  }
+
+  // For an indexed picture: whether some index of its depth lies past the palette.
+  bool paletteShort() const {
+    return type_ == SPNG_COLOR_TYPE_INDEXED && palette_.size() < (std::size_t{1} << depth_);
+  }
+  // Columns first, first + step, ... below width: refused at the first index past the palette.
+  void checkIndices(std::uint32_t first, std::uint32_t step, std::uint32_t width) const {
+    const std::size_t n = palette_.size();
+    unsigned worst = 0;
+    for (std::uint32_t x = first; x < width; x += step) worst = std::max(worst, sample(x));
+    if (worst < n) return;
+    for (std::uint32_t x = first; x < width; x += step) {
+      if (sample(x) >= n) {
+        refuse("index de palette " + std::to_string(sample(x)) + " hors de la palette (" +
+               std::to_string(n) + " couleurs)");
+      }
+    }
+  }
+
+ private:
+  unsigned sample(std::uint32_t i) const {
+    if (depth_ == 8) return row_[i];
+    if (depth_ == 16) {
+      std::uint16_t v = 0;
+      std::memcpy(&v, row_ + 2 * std::size_t{i}, 2);
+      return v;
+    }
+    const std::size_t bit = std::size_t{i} * depth_;
+    return (row_[bit / 8] >> (8 - depth_ - bit % 8)) & max_;
+  }
+  // A sample of the file's depth on 0..255: exact below 8 bits, rounded from 16.
+  unsigned eight(unsigned s) const {
+    if (depth_ == 8) return s;
+    if (depth_ == 16) return (s + 128) / 257;
+    return s * 255 / max_;
+  }
+  std::uint32_t colour(unsigned alpha, unsigned r, unsigned g, unsigned b) const {
+    return (alpha << 24) | (eight(r) << 16) | (eight(g) << 8) | eight(b);
+  }
+
+  unsigned type_;
+  unsigned depth_;
+  unsigned max_;
+  const std::uint8_t* row_ = nullptr;
+  std::vector<std::uint32_t> palette_;
+  std::array<std::uint16_t, 3> key_{};
+  bool keyed_ = false;
+};
+
+unsigned channels(unsigned colourType) {
+  switch (colourType) {
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+      return 3;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+      return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
+
+// Colours of picture row y's kept columns into the builder, with their exact colour once the
+// palette has overflowed.
+void putRow(PictureBuilder& builder, int y, const std::uint32_t* colours) {
+  const int kept = builder.keptWidth();
+  std::uint8_t* out = builder.row(y);
+  for (int x = 0; x < kept; ++x) out[x] = builder.intern(colours[x]);
+  if (std::uint32_t* exact = builder.exactRow(y)) {
+    for (int x = 0; x < kept; ++x)
+      if (out[x] == kFolded) exact[x] = colours[x];
+  }
+}
+
+// Adam7: where each pass's pixels start and how far apart they lie.
+constexpr std::array<std::uint32_t, 7> kPassX = {0, 4, 0, 2, 0, 1, 0};
+constexpr std::array<std::uint32_t, 7> kPassDx = {8, 8, 4, 4, 2, 2, 1};
+
+// After the pixels: the chunks up to the end chunk, each whole with its checksum right. libspng
+// stops at the end chunk's type, so its checksum is looked at here: a file cut anywhere is
+// refused, as a cut download should be.
+void readToEnd(spng_ctx* ctx, Bytes bytes) {
+  check(spng_decode_chunks(ctx), bytes);
+  constexpr std::array<std::uint8_t, 4> kEndChecksum = {0xAE, 0x42, 0x60, 0x82};
+  for (std::size_t pos = kSignature.size(); bytes.size() - pos >= 8;) {
+    const std::uint32_t length = be32(bytes, pos);
+    if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8), "IEND")) {
+      if (length == 0 && bytes.size() - pos >= 12 &&
+          std::equal(kEndChecksum.begin(), kEndChecksum.end(),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8)))
+        return;
+      break;
+    }
+    if (bytes.size() - pos - 8 < std::size_t{length} + 4) break;
+    pos += std::size_t{length} + 12;
+  }
+  refuse("fichier tronqué");
+}
+
+}  // namespace
+
+bool looksLikePng(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 4 && std::equal(kSignature.begin(), kSignature.begin() + 4, bytes.begin());
+}
+
+Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
+  if (bytes.size() < kSignature.size()) refuse("fichier tronqué");
+  if (!std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
+    refuse(
+        "signature abîmée, sans doute par un transfert en mode texte: transférez le fichier en "
+        "binaire");
+  }
+  const Context owner(spng_ctx_new(0));
+  spng_ctx* ctx = owner.get();
+  if (ctx == nullptr) throw std::bad_alloc();
+  check(spng_set_png_buffer(ctx, bytes.data(), bytes.size()), bytes);
+  check(spng_set_image_limits(ctx, kMaxSide, kMaxSide), bytes);
+  check(spng_set_chunk_limits(ctx, kMetadataLimit, kMetadataLimit), bytes);
+  // Strict as for the image data: a damaged text or profile means a damaged file.
+  check(spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR), bytes);
+
+  spng_ihdr ihdr{};
+  check(spng_get_ihdr(ctx, &ihdr), bytes);
+  checkSize(ihdr.width, ihdr.height);
+  RowReader reader(ctx, ihdr, bytes);
+  check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE), bytes);
+
+  const std::uint32_t width = ihdr.width;
+  const auto height = static_cast<int>(ihdr.height);
+  const std::size_t rowBytes =
+      (std::size_t{width} * channels(ihdr.color_type) * ihdr.bit_depth + 7) / 8;
+  std::vector<std::uint8_t> row(rowBytes);
+  reader.setRow(row.data());
+  PictureBuilder builder(static_cast<int>(width), height, PictureBuilder::Start::Unset,
+                         options.columns);
+  const auto kept = static_cast<std::uint32_t>(builder.keptWidth());
+  const bool checkIndices = reader.paletteShort();
+  const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+  // An interlaced picture's rows come in seven passes: their kept columns wait here, so that
+  // colours are interned in the order of the picture's rows, as for any other file.
+  std::vector<std::uint32_t> passes(interlaced ? std::size_t{kept} * ihdr.height : kept);
+
+  for (std::uint32_t y = 0;; ++y) {
+    spng_row_info info{};
+    info.row_num = y;
+    // For some interlaced pictures (1×1) the end comes with the last row of a pass, not after it.
+    const int infoError = interlaced ? spng_get_row_info(ctx, &info) : 0;
+    if (infoError == SPNG_EOI) break;
+    check(infoError, bytes);
+    // libspng ORs the bits of a pass's packed pixels into the row: what an earlier row left there
+    // must go first.
+    if (interlaced && ihdr.bit_depth < 8) std::fill(row.begin(), row.end(), std::uint8_t{0});
+    const int error = spng_decode_row(ctx, row.data(), row.size());
+    if (error != 0 && error != SPNG_EOI) refuseFor(error, bytes);
+    const auto pass = static_cast<std::size_t>(interlaced ? info.pass : 6);
+    if (checkIndices) reader.checkIndices(kPassX[pass], kPassDx[pass], width);
+    if (interlaced) {
+      reader.colours(kPassX[pass], kPassDx[pass], kept,
+                     passes.data() + std::size_t{info.row_num} * kept);
+    } else {
+      reader.colours(0, 1, kept, passes.data());
+      putRow(builder, static_cast<int>(y), passes.data());
+    }
+    if (error == SPNG_EOI) break;
+  }
+  readToEnd(ctx, bytes);
+  if (interlaced) {
+    for (int y = 0; y < height; ++y)
+      putRow(builder, y, passes.data() + static_cast<std::size_t>(y) * kept);
+  }
+  return std::move(builder).finish();
+}
+
+}  // namespace ky
