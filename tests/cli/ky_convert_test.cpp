@@ -143,10 +143,13 @@ std::string pngChunk(const std::string& type, const std::string& data) {
   return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
 }
 
-// An RGBA PNG whose rows are given by row(y), compressed a row at a time.
-std::string png(std::uint32_t width, std::uint32_t height,
-                const std::function<std::string(std::uint32_t)>& row) {
-  std::string idat;
+// An RGBA PNG whose rows are given by row(y), compressed a row at a time and handed to put() an
+// IDAT chunk at a time, so that a large one is never held whole.
+void streamPng(std::uint32_t width, std::uint32_t height,
+               const std::function<std::string(std::uint32_t)>& row,
+               const std::function<void(const std::string&)>& put) {
+  put(std::string("\x89PNG\r\n\x1A\n", 8) +
+      pngChunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5)));
   z_stream z{};
   deflateInit(&z, Z_BEST_SPEED);
   std::string buffer(1 << 16, '\0');
@@ -158,13 +161,19 @@ std::string png(std::uint32_t width, std::uint32_t height,
       z.next_out = reinterpret_cast<Bytef*>(buffer.data());
       z.avail_out = static_cast<uInt>(buffer.size());
       deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
-      idat.append(buffer.data(), buffer.size() - z.avail_out);
+      if (z.avail_out != buffer.size())
+        put(pngChunk("IDAT", buffer.substr(0, buffer.size() - z.avail_out)));
     } while (z.avail_out == 0);
   }
   deflateEnd(&z);
-  return std::string("\x89PNG\r\n\x1A\n", 8) +
-         pngChunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
-         pngChunk("IDAT", idat) + pngChunk("IEND", "");
+  put(pngChunk("IEND", ""));
+}
+
+std::string png(std::uint32_t width, std::uint32_t height,
+                const std::function<std::string(std::uint32_t)>& row) {
+  std::string file;
+  streamPng(width, height, row, [&](const std::string& piece) { file += piece; });
+  return file;
 }
 
 std::string graphlibHeroGolden() {
@@ -820,9 +829,8 @@ TEST_F(ScratchTest, AloneItReadsEveryFormat) {
   const ChildResult ok = runChild(alone, {"--size", "16", "--masked", bitmap});
   EXPECT_EQ(ok.exitStatus, 0) << ok.err;
   EXPECT_EQ(ok.out, masked16Golden());
-  const std::string one = write("one.png", png(1, 1, [](std::uint32_t) {
-                                  return std::string("\0\0\0\xFF", 4);
-                                }));
+  const std::string one =
+      write("one.png", png(1, 1, [](std::uint32_t) { return std::string("\0\0\0\xFF", 4); }));
   const ChildResult read = runChild(alone, {"--size", "16", one});
   EXPECT_EQ(read.exitStatus, 0) << read.err;
 }
@@ -1121,8 +1129,7 @@ INSTANTIATE_TEST_SUITE_P(
             kSmallFileBudgetMiB,
             "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
             "enregistrez-la en PNG ou en BMP"},
-        MemoryCase{"Ppm", [] { return std::string("P6\n16384 8192\n255\n"); },
-                   kSmallFileBudgetMiB,
+        MemoryCase{"Ppm", [] { return std::string("P6\n16384 8192\n255\n"); }, kSmallFileBudgetMiB,
                    "image PPM non prise en charge: enregistrez-la en PNG ou en BMP"}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -1130,19 +1137,27 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr long kLargePictureBudgetKiB = 256 << 10;
 
 // A gradient, so that every pixel is a colour of its own: the most a picture can cost to hold.
+// The files are written a piece at a time: a child's peak counts what its parent held.
 TEST_F(ScratchTest, WidePngIsHeldInItsReadColumnsOnly) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
 #endif
-  const std::string picture = write("large.png", png(16384, 8192, [](std::uint32_t y) {
-                                      std::string row(16384 * 4, '\xFF');
-                                      for (std::uint32_t x = 0; x < 16384; ++x) {
-                                        row[4 * x] = static_cast<char>(x);
-                                        row[4 * x + 1] = static_cast<char>(x >> 8);
-                                        row[4 * x + 2] = static_cast<char>(y);
-                                      }
-                                      return row;
-                                    }));
+  const std::string picture = path("large.png");
+  {
+    std::ofstream out(picture, std::ios::binary);
+    streamPng(
+        16384, 8192,
+        [](std::uint32_t y) {
+          std::string row(16384 * 4, '\xFF');
+          for (std::uint32_t x = 0; x < 16384; ++x) {
+            row[4 * x] = static_cast<char>(x);
+            row[4 * x + 1] = static_cast<char>(x >> 8);
+            row[4 * x + 2] = static_cast<char>(y);
+          }
+          return row;
+        },
+        [&](const std::string& piece) { out << piece; });
+  }
   const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", "/dev/null"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_LT(r.peakKiB, kLargePictureBudgetKiB);
@@ -1153,16 +1168,20 @@ TEST_F(ScratchTest, WideBitmapIsHeldInItsReadColumnsOnly) {
   GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
 #endif
   constexpr std::int32_t kEdge = 11000;
-  std::string file = bmpHeader(kEdge, kEdge, 8, 0, 0);
-  for (int i = 0; i < 256; ++i) {  // every index names a colour: a gray of its own
-    for (int k = 0; k < 3; ++k) file[54 + 4 * i + k] = static_cast<char>(i);
+  const std::string picture = path("large.bmp");
+  {
+    std::string header = bmpHeader(kEdge, kEdge, 8, 0, 0);
+    for (int i = 0; i < 256; ++i) {  // every index names a colour: a gray of its own
+      for (int k = 0; k < 3; ++k) header[54 + 4 * i + k] = static_cast<char>(i);
+    }
+    std::ofstream out(picture, std::ios::binary);
+    out << header;
+    std::string row((kEdge + 3) / 4 * 4, '\0');
+    for (std::int32_t y = 0; y < kEdge; ++y) {
+      for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<char>((x + y) & 0xFF);
+      out << row;
+    }
   }
-  const std::size_t stride = (kEdge + 3) / 4 * 4;
-  file.reserve(file.size() + stride * kEdge);
-  for (std::int32_t y = 0; y < kEdge; ++y) {
-    for (std::size_t x = 0; x < stride; ++x) file.push_back(static_cast<char>((x + y) & 0xFF));
-  }
-  const std::string picture = write("large.bmp", file);
   const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", "/dev/null"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_LT(r.peakKiB, kLargePictureBudgetKiB);
@@ -1193,7 +1212,6 @@ TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
   EXPECT_EQ(refused.err,
             "ky-convert: " + bad + ": image PNG illisible : données endommagées ou incomplètes\n");
 }
-
 
 // ---- help and version ------------------------------------------------------------------------
 
