@@ -241,12 +241,25 @@ class GifDecoding {
                      PictureBuilder::Start::NoColour, options_.columns);
   }
 
-  // Giflib gives any value below the clear code, which may lie past the frame's colour table.
+  // giflib gives any value below the clear code, which may lie past the frame's colour table. A
+  // table holds a power of two, so the OR of the row's values tells, eight at a time.
   void checkIndices(const ColorMapObject& map) const {
     if (map.ColorCount >= 256) return;
-    const auto limit = static_cast<GifPixelType>(map.ColorCount);
-    if (*std::max_element(line_.begin(), line_.end()) < limit) return;
-    const auto bad = *std::find_if(line_.begin(), line_.end(), [&](auto v) { return v >= limit; });
+    const auto outside = static_cast<GifPixelType>(~(map.ColorCount - 1));
+    const std::size_t n = line_.size();
+    std::uint64_t wide = 0;
+    std::size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, line_.data() + x, 8);
+      wide |= eight;
+    }
+    auto any = static_cast<GifPixelType>(0);
+    for (int shift = 0; shift < 64; shift += 8) any |= static_cast<GifPixelType>(wide >> shift);
+    for (; x < n; ++x) any |= line_[x];
+    if ((any & outside) == 0) return;
+    const auto bad =
+        *std::find_if(line_.begin(), line_.end(), [&](auto v) { return (v & outside) != 0; });
     damaged("index de palette " + std::to_string(bad) + " hors de la palette (" +
             std::to_string(map.ColorCount) + " couleurs)");
   }

@@ -12,13 +12,14 @@
 
 namespace ky::test {
 
-// As a decoder does it: the index, and the colour too once the palette has overflowed.
+// As a decoder does it: the index, and the colour too once the palette has overflowed; only the
+// kept columns are written.
 inline Picture fromColours(int width, int height, const std::vector<std::uint32_t>& argb,
                            bool bottomUp = false) {
   PictureBuilder builder(width, height);
   for (int r = 0; r < height; ++r) {
     const int y = bottomUp ? height - 1 - r : r;
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < builder.keptWidth(); ++x) {
       const std::uint32_t colour = argb[static_cast<std::size_t>(y * width + x)];
       builder.row(y)[x] = builder.intern(colour);
       if (std::uint32_t* exact = builder.exactRow(y)) exact[x] = colour;

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,10 +253,36 @@ std::vector<Refusal> refusals() {
   };
 }
 
+// What the process writes to its standard output and error while fn runs.
+std::string printedDuring(const std::function<void()>& fn) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  const int out = ::dup(1);
+  const int err = ::dup(2);
+  ::dup2(::fileno(capture), 1);
+  ::dup2(::fileno(capture), 2);
+  fn();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::close(out);
+  ::close(err);
+  std::string text;
+  std::rewind(capture);
+  for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture))
+    text.push_back(static_cast<char>(c));
+  std::fclose(capture);
+  return text;
+}
+
+// giflib's own reports never reach the terminal.
 TEST(GifDecoder, DamageIsRefusedWithItsReason) {
-  for (const Refusal& c : refusals()) {
-    EXPECT_EQ(refusal(c.file), c.reason) << c.name;
-  }
+  EXPECT_EQ(printedDuring([] {
+              for (const Refusal& c : refusals()) EXPECT_EQ(refusal(c.file), c.reason) << c.name;
+            }),
+            "");
 }
 
 // Every cut of the file, up to its last byte, is refused with a reason.
@@ -272,14 +299,17 @@ TEST(GifDecoder, EveryCutIsRefused) {
       {"interlaced_transparent", {7, 9, kShadeTable, {interlaced}}},
       {"animated", {5, 4, kShadeTable, {frame(5, 4), offset}}},
   };
-  for (const auto& [name, spec] : files) {
-    const Bytes file = test::encodeGif(spec);
-    ASSERT_EQ(refusal(file), "(read)") << name;
-    for (std::size_t n = 0; n < file.size(); ++n) {
-      const std::string got = refusal(Bytes(file.begin(), file.begin() + static_cast<long>(n)));
-      EXPECT_EQ(got.rfind(unreadable(""), 0), 0u) << name << " cut to " << n << ": " << got;
+  const std::string printed = printedDuring([&] {
+    for (const auto& [name, spec] : files) {
+      const Bytes file = test::encodeGif(spec);
+      EXPECT_EQ(refusal(file), "(read)") << name;
+      for (std::size_t n = 0; n < file.size(); ++n) {
+        const std::string got = refusal(Bytes(file.begin(), file.begin() + static_cast<long>(n)));
+        EXPECT_EQ(got.rfind(unreadable(""), 0), 0u) << name << " cut to " << n << ": " << got;
+      }
     }
-  }
+  });
+  EXPECT_EQ(printed, "");
 }
 
 // ---------------------------------------------------------------------------------------------
