@@ -108,6 +108,7 @@ std::vector<Layout> layouts() {
       {"frame_past_screen_grows_it", {2, 2, kShadeTable, {past}}, 4, 4},
       {"screen_of_zero_takes_the_frame", {0, 0, kShadeTable, {frame(3, 2)}}, 3, 2},
       {"animated_gives_its_first_frame", {5, 3, kShadeTable, {frame(5, 3), second}}, 5, 3},
+      {"later_frame_without_pixels", {5, 3, kShadeTable, {frame(5, 3), frame(0, 0)}}, 5, 3},
       {"frame_across_kept_columns", {40, 2, kShadeTable, {wide}}, 40, 2},
   };
 }
