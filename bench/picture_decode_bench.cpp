@@ -2,10 +2,12 @@
 // (threads 1) and in bands on every hardware thread (threads 0).
 
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <spng.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/parallel/task_pool.h"
 #include "picture/colours/colour_census.h"
 #include "picture/formats/bmp_decoder.h"
+#include "picture/formats/gif_decoder.h"
 #include "picture/formats/png_decoder.h"
 
 namespace {
@@ -164,12 +167,92 @@ void kyPng(benchmark::State& state) {
     ky::Picture picture = ky::decodePng(file);
     benchmark::DoNotOptimize(picture.row(0));
   }
+
+// The same sheet as a GIF, width × (16 Mpx / width), no side past 65,535: 512 wide, or square;
+// Ky keeps 32 columns of either, but giflib still decodes them all.
+int gifWrite(GifFileType* gif, const GifByteType* data, int length) {
+  auto& out = *static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  out.insert(out.end(), data, data + length);
+  return length;
+}
+
+std::vector<std::uint8_t> gifSheet(int width) {
+  static constexpr GifColorType kTable[] = {
+      {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0xFF}, {0xC0, 0xC0, 0xC0}, {0x80, 0x80, 0x80}, {0, 0, 0}};
+  const int height = kWidth * kHeight / width;
+  std::vector<std::uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, gifWrite, &error);
+  ColorMapObject* map = GifMakeMapObject(8, nullptr);
+  std::memcpy(map->Colors, kTable, sizeof kTable);
+  EGifPutScreenDesc(gif, width, height, 3, 0, map);
+  EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // The bitmap's sprites, laid side by side across a wide sheet.
+      const std::uint32_t c = colourAt(x % kWidth, y + kHeight / (width / kWidth) * (x / kWidth));
+      int i = 0;
+      while ((std::uint32_t{kTable[i].Red} << 16 | std::uint32_t{kTable[i].Green} << 8 |
+              kTable[i].Blue) != c)
+        ++i;
+      line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>(i);
+    }
+    EGifPutLine(gif, line.data(), width);
+  }
+  GifFreeMapObject(map);
+  if (EGifCloseFile(gif, &error) != GIF_OK) throw std::runtime_error("giflib could not encode");
+  return out;
+}
+
+struct GifInput {
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t pos;
+};
+int gifRead(GifFileType* gif, GifByteType* out, int length) {
+  auto& in = *static_cast<GifInput*>(gif->UserData);
+  const std::size_t n = std::min(static_cast<std::size_t>(length), in.bytes->size() - in.pos);
+  std::memcpy(out, in.bytes->data() + in.pos, n);
+  in.pos += n;
+  return static_cast<int>(n);
+}
+
+// giflib alone: every row decoded into one buffer, nothing kept.
+void giflibAlone(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = gifSheet(static_cast<int>(state.range(0)));
+  std::vector<GifPixelType> line;
+  for (auto _ : state) {
+    GifInput in{&file, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&in, gifRead, &error);
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    while (DGifGetRecordType(gif, &type) == GIF_OK && type != IMAGE_DESC_RECORD_TYPE) {
+    }
+    DGifGetImageDesc(gif);
+    line.resize(static_cast<std::size_t>(gif->Image.Width));
+    for (int y = 0; y < gif->Image.Height; ++y) DGifGetLine(gif, line.data(), gif->Image.Width);
+    benchmark::DoNotOptimize(line.data());
+    DGifCloseFile(gif, &error);
+  }
+  state.counters["bytes"] = static_cast<double>(file.size());
+}
+
+void decodeGifSheet(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = gifSheet(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ky::Picture picture = ky::decodeGif(file);
+    benchmark::DoNotOptimize(picture.row(0));
+  }
+  state.counters["bytes"] = static_cast<double>(file.size());
 }
 
 }  // namespace
 
 BENCHMARK(libspngAlone)->ArgName("tall0_square1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(kyPng)->ArgName("tall0_square1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(giflibAlone)->ArgName("width")->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeGifSheet)->ArgName("width")->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(censusOfSheet)
     ->ArgName("plain0_near1_blank2")
     ->Arg(0)

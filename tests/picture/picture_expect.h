@@ -12,7 +12,8 @@
 
 namespace ky::test {
 
-// As a decoder does it: the index, and the colour too once the palette has overflowed.
+// As a decoder does it: the index, and the colour too once the palette has overflowed; only the
+// kept columns are written.
 inline Picture fromColours(int width, int height, const std::vector<std::uint32_t>& argb,
                            bool bottomUp = false) {
   PictureBuilder builder(width, height);
