@@ -167,6 +167,7 @@ void kyPng(benchmark::State& state) {
     ky::Picture picture = ky::decodePng(file);
     benchmark::DoNotOptimize(picture.row(0));
   }
+}
 
 // The same sheet as a GIF, width × (16 Mpx / width), no side past 65,535: 512 wide, or square;
 // Ky keeps 32 columns of either, but giflib still decodes them all.

@@ -804,9 +804,11 @@ TEST_F(ScratchTest, PngAndGifGiveTheSameTextAsTheBitmap) {
     }
     return row;
   };
-  GifLayout gif{16, 32, 16, 32, {0x000000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0xFF0000}, {}};
-  for (int i = 0; i < 16 * 32; ++i) gif.indices.push_back(static_cast<std::uint8_t>(i < 4 ? i : 4));
-  const std::vector<std::uint8_t> gifBytes = makeGif(gif);
+  GifFrame frame{0, 0, 16, 32, {}, -1, false, 0, {}};
+  for (int i = 0; i < 16 * 32; ++i)
+    frame.indices.push_back(static_cast<std::uint8_t>(i < 4 ? i : 4));
+  const std::vector<std::uint8_t> gifBytes =
+      encodeGif({16, 32, {0x000000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0xFF0000}, {frame}});
   for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
            {"sheet-png.bmp", png(16, 32, sheetRow)},
            {"sheet-gif.bmp", std::string(gifBytes.begin(), gifBytes.end())}}) {
