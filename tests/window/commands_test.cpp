@@ -40,12 +40,15 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/conversion.h"
 #include "engine/sprite_sheet.h"
 #include "picture/files/picture_reader.h"
 #include "tests/picture/bmp_fixture.h"
+#include "tests/picture/gif_fixture.h"
+#include "tests/picture/png_fixture.h"
 #include "window/create_command.h"
 #include "window/help_texts.h"
 #include "window/main_window.h"
@@ -71,7 +74,7 @@ struct Dot {
 // A sheet of the given size whose first row of each sprite starts black, white, gray 192, gray 128
 // (one column further right sprite by sprite) and whose other pixels are a colour that reads as
 // transparent; then the dots, in a 32-bit file with an alpha mask when one is translucent.
-QByteArray sheetBmp(int width, int height, int edge, const std::vector<Dot>& dots = {}) {
+test::TestImage sheetImage(int width, int height, int edge) {
   test::TestImage image;
   image.width = width;
   image.height = height;
@@ -82,6 +85,16 @@ QByteArray sheetBmp(int width, int height, int edge, const std::vector<Dot>& dot
     for (int x = 0; x < 4 && x < width; ++x)
       image.argb[static_cast<std::size_t>(top * width + x + (top / edge) % (width - 3))] =
           shades[x];
+  return image;
+}
+
+QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray sheetBmp(int width, int height, int edge, const std::vector<Dot>& dots = {}) {
+  test::TestImage image = sheetImage(width, height, edge);
   test::BmpSpec shape;
   for (const Dot& d : dots) {
     image.argb[static_cast<std::size_t>(d.y * width + d.x)] = d.argb;
@@ -92,9 +105,35 @@ QByteArray sheetBmp(int width, int height, int edge, const std::vector<Dot>& dot
       shape.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     }
   }
-  const std::vector<std::uint8_t> bytes = test::makeBmp(image, shape);
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
+  return bytesOf(test::makeBmp(image, shape));
+}
+
+// The same sheet as an RGBA PNG and as a GIF of its colours.
+QByteArray sheetPng(const test::TestImage& image) {
+  test::PngLayout png;
+  png.width = static_cast<std::uint32_t>(image.width);
+  png.height = static_cast<std::uint32_t>(image.height);
+  png.row = [&image](std::uint32_t y) {
+    test::PngBytes row;
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t c = image.at(x, static_cast<int>(y));
+      row.insert(row.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                             static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 24)});
+    }
+    return row;
+  };
+  return bytesOf(test::makePng(png));
+}
+
+QByteArray sheetGif(const test::TestImage& image) {
+  std::vector<std::uint32_t> palette;
+  test::GifFrame frame{0, 0, image.width, image.height, {}, -1, false, 0, {}};
+  for (const std::uint32_t c : image.argb) {
+    auto at = std::find(palette.begin(), palette.end(), c & 0xFFFFFF);
+    if (at == palette.end()) at = palette.insert(palette.end(), c & 0xFFFFFF);
+    frame.indices.push_back(static_cast<std::uint8_t>(at - palette.begin()));
+  }
+  return bytesOf(test::encodeGif({image.width, image.height, palette, {frame}}));
 }
 
 // Dots that paint over every shade of a 32-wide sheet with edge 32.
@@ -599,6 +638,34 @@ class CommandsTest : public QObject {
     QCOMPARE(form.text2->outputText(), QString::fromStdString(expected));
     QTest::mouseClick(form.Command5, Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), expected);
+  }
+
+  // PNG and GIF are read by Ky itself, no Qt image reader: the window makes the bitmap's text.
+  void otherFormatsGiveTheBitmapsText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const test::TestImage image = sheetImage(32, 96, 32);
+    QTest::newRow("png") << QStringLiteral("sheet.png") << sheetPng(image);
+    QTest::newRow("gif") << QStringLiteral("sheet.gif") << sheetGif(image);
+  }
+  void otherFormatsGiveTheBitmapsText() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const auto textOf = [this](const QString& file, const QByteArray& content) {
+      Form1 form;
+      open(form, writeFile(file, content));
+      const QString report = form.text2->outputText();
+      QTest::mouseClick(form.Command2, Qt::LeftButton);
+      QTest::mouseClick(form.Command5, Qt::LeftButton);
+      return std::pair(report, QGuiApplication::clipboard()->text());
+    };
+    const auto [bitmapReport, bitmapText] =
+        textOf(QStringLiteral("sheet.bmp"), sheetBmp(32, 96, 32));
+    const auto [report, text] = textOf(name, bytes);
+    QCOMPARE(report, QStringLiteral("Image valide."));
+    QCOMPARE(report, bitmapReport);
+    QVERIFY(text.startsWith(QStringLiteral("clair:")));
+    QCOMPARE(text, bitmapText);
   }
 
   // Thousands of sprites: the bars are driven at the pace they can be drawn, and still end on the
