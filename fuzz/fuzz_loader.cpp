@@ -4,9 +4,9 @@
 // must agree with point(), and the conversion on threads must give the text of one thread.
 
 #include <algorithm>
-#include <limits>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(picture.width() > 0 && picture.height() > 0);
   check(ky::decodePicture(bytes) == picture);
-  const ky::Picture whole =
-      ky::decodePicture(bytes, {.columns = std::numeric_limits<int>::max()});
+  const ky::Picture whole = ky::decodePicture(bytes, {.columns = std::numeric_limits<int>::max()});
   check(whole.width() == picture.width() && whole.height() == picture.height());
   for (int y = 0; y < std::min(picture.height(), 64); ++y) {
     for (int x = 0; x < picture.keptWidth(); ++x) check(whole.point(x, y) == picture.point(x, y));

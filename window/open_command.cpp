@@ -64,7 +64,8 @@ QString chooseSheetFile(QWidget* parent) {
 void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   form.Text1->setText(QDir::toNativeSeparators(path));
   try {
-    form.Picture1->setPicture(readPictureFile(QFile::encodeName(path).toStdString(), {}, FileKinds::RegularOnly));
+    form.Picture1->setPicture(
+        readPictureFile(QFile::encodeName(path).toStdString(), {}, FileKinds::RegularOnly));
   } catch (const PictureError& error) {
     refuse(form, path, QString::fromUtf8(error.what()));
     return;

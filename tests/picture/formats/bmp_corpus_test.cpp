@@ -139,8 +139,7 @@ constexpr DecodeOptions kEveryColumn{.columns = std::numeric_limits<int>::max()}
 
 // A kept pixel's colour 0xAARRGGBB, alpha 0 as 0.
 std::uint32_t colourAt(const Picture& p, int x, int y) {
-  const std::uint32_t c =
-      p.argbRow(y) != nullptr ? p.argbRow(y)[x] : p.argbPalette()[p.row(y)[x]];
+  const std::uint32_t c = p.argbRow(y) != nullptr ? p.argbRow(y)[x] : p.argbPalette()[p.row(y)[x]];
   return (c >> 24) == 0 ? 0 : c;
 }
 

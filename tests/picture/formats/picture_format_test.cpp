@@ -57,8 +57,16 @@ TEST(PictureFormat, RefusedContentSaysWhatItIsAndWhatToDo) {
       {"TIFF, Intel order", {'I', 'I', '*', 0, 8, 0, 0, 0}, unsupported("TIFF")},
       {"TIFF, Motorola order", {'M', 'M', 0, '*', 0, 0, 0, 8}, unsupported("TIFF")},
       {"JPEG 2000", text(std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)), unsupported("JPEG 2000")},
-      {"AVIF", text(std::string("\0\0\0\x1C" "ftypavif", 12)), unsupported("AVIF")},
-      {"HEIF", text(std::string("\0\0\0\x18" "ftypheic", 12)), unsupported("HEIF")},
+      {"AVIF",
+       text(std::string("\0\0\0\x1C"
+                        "ftypavif",
+                        12)),
+       unsupported("AVIF")},
+      {"HEIF",
+       text(std::string("\0\0\0\x18"
+                        "ftypheic",
+                        12)),
+       unsupported("HEIF")},
       {"Photoshop", text("8BPS\0\1"), unsupported("PSD")},
       {"QOI", text("qoif\0\0\0\x10"), unsupported("QOI")},
       {"PPM", text("P6\n16384 8192\n255\n"), unsupported("PPM")},
