@@ -7,6 +7,7 @@ KY_JOBS="${KY_JOBS:-$(nproc)}"
 
 # Debian packages the build and the tests need (zlib: the tests write large PNGs with it).
 KY_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n libgtest-dev libbenchmark-dev zlib1g-dev
+             binutils-m68k-linux-gnu
              fonts-dejavu-core fonts-liberation fonts-urw-base35)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
