@@ -172,7 +172,7 @@ std::string manySprites(int count, int shift) {
     for (int y = 0; y < 16; ++y) {
       char line[64];
       const unsigned bit = 0x8000u >> ((n + y + shift) % 16);
-      std::snprintf(line, sizeof line, " dc.w\t$%04X,%5u,%5u\n", bit, bit, bit);
+      std::snprintf(line, sizeof line, " dc.w\t$%04X,%u,%u\n", bit, bit, bit);
       text += line;
     }
   }
