@@ -382,18 +382,18 @@ void Reader::push(const RowBits& row, int line) {
   }
 }
 
-// Room for the rows the rest of the text holds at the rate seen so far, but never more than eight
-// times the rows seen: a few rows and then a long comment reserve little.
+// Room for the rows the rest of the text holds at the rate seen so far, once there are enough to
+// tell, but never more than 64 times the rows seen: a few rows and a long comment reserve little.
 void Reader::grow() {
   const std::size_t rows = rows_.size();
   std::size_t want = std::max<std::size_t>(1024, rows * 2);
-  if (scanner_ != nullptr && rows >= 1024) {
+  if (scanner_ != nullptr && rows >= 4096) {
     const auto read = static_cast<std::size_t>(scanner_->position() - text_.data());
     // Graphlib's rows are made in its first block, a third of the text.
     const std::size_t blocks = *layout_ == TextLayout::Graphlib ? 3 : 1;
     const double estimate = static_cast<double>(rows) * static_cast<double>(text_.size()) /
                             static_cast<double>(std::max<std::size_t>(read, 1) * blocks) * 1.0625;
-    want = std::clamp(static_cast<std::size_t>(estimate), rows + rows / 2, rows * 8);
+    want = std::clamp(static_cast<std::size_t>(estimate), rows + rows / 2, rows * 64);
   }
   const auto edge = static_cast<std::uint64_t>(ky::edge(layoutSize(*layout_)));
   want = static_cast<std::size_t>(std::min<std::uint64_t>(want, maxPixels_ / edge + 1));

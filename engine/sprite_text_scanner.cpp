@@ -277,7 +277,20 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
 
 // Empty lines, LF or CR LF, in one tight loop: a text of nothing else costs no more than its bytes.
 const char* SpriteTextScanner::skipEmptyLines(const char* p) {
+  constexpr std::uint64_t kLf = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kCrLf = 0x0A0D0A0D0A0D0A0Dull;  // "\r\n" four times, read little-endian
   for (;;) {
+    // Eight bytes at a time while they are all line ends.
+    for (std::uint64_t x; end_ - p >= 8; p += 8) {
+      std::memcpy(&x, p, 8);
+      if (x == kLf) {
+        line_ += 8;
+      } else if (x == kCrLf) {
+        line_ += 4;
+      } else {
+        break;
+      }
+    }
     if (p != end_ && *p == '\n') {
       ++p;
     } else if (end_ - p > 1 && *p == '\r' && p[1] == '\n') {
