@@ -2,10 +2,18 @@
 // 16×16 masked sheet (16.7 M pixels, 62 MiB of text). Both are timed in each iteration, their
 // output handed to a sink that keeps only its last piece, as a program writing a file does; on
 // one thread (argument 1) and on the hardware threads (argument 0), as ky-convert -j.
+//
+// Then texts of 256 MiB that are not all rows, against 256 MiB of Ky's rows: one sprite and then
+// empty lines, one sprite and then comment lines, the same empty lines before the sprite (read on
+// the caller's thread until the layout is settled); each read into planes, on one thread and on
+// the hardware threads, with the peak of the memory the read allocates.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <span>
 #include <string>
@@ -100,7 +108,103 @@ void reverse(benchmark::State& state) {
   state.counters["ratio"] = backward / forward;
 }
 
+constexpr std::size_t kTextBytes = std::size_t{256} << 20;
+
+enum class Filler { Rows, EmptyLines, Comments, EmptyLinesFirst };
+
+std::string sprite16() {
+  std::string text = "ship:\n";
+  for (int y = 0; y < 16; ++y)
+    text += " dc.w\t%1111111111111111,%0000000000000000,%1000000000000001\n";
+  return text;
+}
+
+// 256 MiB of the filler, with the one sprite that makes it a text.
+std::string fillerText(Filler filler) {
+  std::string text;
+  text.reserve(kTextBytes + 4096);
+  switch (filler) {
+    case Filler::Rows:
+      while (text.size() < kTextBytes) text += workload().text;
+      text.resize(text.rfind("sprite", kTextBytes));  // whole sprites
+      return text;
+    case Filler::EmptyLines:
+      text = sprite16();
+      text.append(kTextBytes, '\n');
+      return text;
+    case Filler::Comments:
+      text = sprite16();
+      while (text.size() < kTextBytes)
+        text += "; a line of comment, as long as a row of Ky's text\n";
+      return text;
+    case Filler::EmptyLinesFirst:
+      text.append(kTextBytes, '\n');
+      return text + sprite16();
+  }
+  return text;
+}
+
+const std::string& filled(Filler filler) {
+  static std::string texts[4];
+  std::string& text = texts[static_cast<int>(filler)];
+  if (text.empty()) text = fillerText(filler);
+  return text;
+}
+
+// What the read allocates at most, counted by the replaced operator new below.
+std::atomic<std::size_t> gLive{0};
+std::atomic<std::size_t> gPeak{0};
+
+void readFiller(benchmark::State& state) {
+  const auto filler = static_cast<Filler>(state.range(0));
+  const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1)) : ky::hardwareThreads();
+  const std::string& text = filled(filler);
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    gPeak = gLive.load();
+    const std::size_t before = gLive.load();
+    const ky::SpritePlanes planes =
+        ky::readSpriteText(text, {}, ky::Picture::kMaxPixels, ky::ReadThreads{threads});
+    benchmark::DoNotOptimize(planes.parts().data());
+    peak = std::max(peak, gPeak.load() - before);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+}
+
 }  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size + 16);
+  if (p == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = size;
+  const std::size_t live = gLive += size;
+  for (std::size_t peak = gPeak.load(); live > peak && !gPeak.compare_exchange_weak(peak, live);) {
+  }
+  return static_cast<char*>(p) + 16;
+}
+
+// The pair replaces the library's, so malloc under new and free under delete match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  void* block = static_cast<char*>(p) - 16;
+  gLive -= *static_cast<std::size_t*>(block);
+  std::free(block);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+  operator delete(p);
+}
+#pragma GCC diagnostic pop
+
+BENCHMARK(readFiller)
+    ->Name("read_256MiB")
+    ->ArgNames({"filler", "threads"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 BENCHMARK(reverse)
     ->Name("reverse_sprite16_masked_65536")

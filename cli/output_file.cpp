@@ -1,7 +1,9 @@
 #include "cli/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "cli/diagnostics.h"
 #include "picture/files/descriptor.h"
@@ -167,11 +170,73 @@ int linkIn(int fd, const std::string& name) {
                                                                                           : errno;
 }
 
+// ---- temporary names ----------------------------------------------------------------------------
+// ".NAME.ky-" and 16 hexadecimal digits beside the target NAME. A NAME too long for that to fit
+// is cut, and a hash of the whole of it keeps two such targets apart. While a run writes it, the
+// file is locked: one that is not is the leftover of a run that was killed (SIGKILL, a crash),
+// and the next run on the same target removes it.
+
+constexpr std::string_view kTempTag = ".ky-";
+constexpr std::size_t kSuffixDigits = 16;
+
+std::string hash8(std::string_view text) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = kDigits[(h >> (4 * i)) & 15];
+  return out;
+}
+
+}  // namespace
+
+std::string temporaryPrefix(const std::string& folder, const std::string& base) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t max = limit > 0 ? static_cast<std::size_t>(limit) : 255;
+  const std::size_t fixed = 1 + kTempTag.size() + kSuffixDigits;
+  if (fixed + base.size() <= max) return "." + base + std::string(kTempTag);
+  const std::string mark = "~" + hash8(base);
+  std::size_t keep = max > fixed + mark.size() ? max - fixed - mark.size() : 0;
+  while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return "." + base.substr(0, keep) + mark + std::string(kTempTag);
+}
+
+namespace {
+
+bool isTempName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kSuffixDigits) return false;
+  return name.substr(prefix.size()).find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the target's temporary files that no run holds any more.
+void removeLeftovers(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;  // the run itself will say what is wrong with the folder
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir))
+    if (isTempName(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat held {
+    }, named{};
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a run is writing it
+    // Still the file locked, not one made under the name since.
+    if (::lstat(path.c_str(), &named) == 0 && sameFile(held, named)) ::unlink(path.c_str());
+  }
+}
+
 // The unnamed file's name beside the target, armed for the signals until the rename.
-std::string nameUnnamed(int fd, const std::string& folder, const std::string& base,
+std::string nameUnnamed(int fd, const std::string& folder, const std::string& prefix,
                         SignalCleanup& cleanup) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string name = folder + "/." + base + ".ky-" + randomSuffix();
+    const std::string name = folder + "/" + prefix + randomSuffix();
     if (!cleanup.arm(name)) throwIoError(ENAMETOOLONG);
     const int error = linkIn(fd, name);
     if (error == 0) return name;
@@ -181,33 +246,50 @@ std::string nameUnnamed(int fd, const std::string& folder, const std::string& ba
   throwIoError(EEXIST);
 }
 
-int openNamed(const std::string& folder, const std::string& base, std::string& temp,
+int openNamed(const std::string& folder, const std::string& prefix, std::string& temp,
               SignalCleanup& cleanup) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    temp = folder + "/." + base + ".ky-" + randomSuffix();
+    temp = folder + "/" + prefix + randomSuffix();
     // Armed before the file exists: a signal in between removes a name that is not there.
     if (!cleanup.arm(temp)) throwIoError(ENAMETOOLONG);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+      cleanup.disarm();
+      if (errno != EEXIST) throwIoError(errno);
+      continue;
+    }
+    // Where the file system has no locks, no run removes another's file either.
+    if (::flock(fd.get(), LOCK_EX) != 0) return fd.release();
+    // Between the open and the lock another run may have taken it for a leftover: then the name
+    // is gone or another file's, and a new one is made.
+    struct stat held {
+    }, named{};
+    if (::fstat(fd.get(), &held) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+        sameFile(held, named))
+      return fd.release();
     cleanup.disarm();
-    if (errno != EEXIST) throwIoError(errno);
   }
   throwIoError(EEXIST);
 }
 
 void replaceRegular(const Target& target, const std::function<void(TextSink&)>& produce) {
   const std::string folder = parentOf(target.path);
-  const std::string base = baseOf(target.path);
+  const std::string prefix = temporaryPrefix(folder, baseOf(target.path));
+  removeLeftovers(folder, prefix);
   SignalCleanup cleanup;
   std::string temp;
   const std::optional<int> unnamed = openUnnamed(folder);
-  Descriptor file(unnamed ? *unnamed : openNamed(folder, base, temp, cleanup));
+  // Locked before it has a name, so that no other run takes it for a leftover.
+  if (unnamed) ::flock(*unnamed, LOCK_EX);  // where there are no locks, none is needed
+  Descriptor file(unnamed ? *unnamed : openNamed(folder, prefix, temp, cleanup));
   try {
-    if (target.info && ::fchmod(file.get(), target.info->st_mode & 07777) != 0) throwIoError(errno);
+    // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
+    // as its owner.
+    if (target.info && ::fchmod(file.get(), target.info->st_mode & 01777) != 0) throwIoError(errno);
     writeThrough(file.get(), produce);
     if (::fsync(file.get()) != 0) throwIoError(errno);
     // A name only now that the text is complete; a signal before the rename removes it.
-    if (unnamed) temp = nameUnnamed(file.get(), folder, base, cleanup);
+    if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, cleanup);
     if (file.close() != 0) throwIoError(errno);
     if (::rename(temp.c_str(), target.path.c_str()) != 0) throwIoError(errno);
     cleanup.disarm();

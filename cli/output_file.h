@@ -29,13 +29,19 @@ class DescriptorSink final : public TextSink {
 
 // Puts the text `produce` writes into its sink at path, so that a regular file there never holds a
 // partial text: the text goes to a new file in the same folder, is synced, then renamed over it,
-// keeping the old file's permission bits. The new file has no name until it is complete (where
-// the file system offers unnamed files), or one that is removed on failure, on SIGINT, SIGTERM or
-// SIGHUP: whatever happens, path holds the old text or the new one and nothing is left beside it.
-// Links are followed to the file they name (a dangling one creates it); a pipe, a device or a
-// descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
+// keeping the old file's permission bits but set-user-ID and set-group-ID. The new file has no name
+// until it is complete (where the file system offers unnamed files), or one that is removed on
+// failure, on SIGINT, SIGTERM or SIGHUP: whatever happens, path holds the old text or the new one
+// and nothing is left beside it, but for a named file after SIGKILL, which the next call for the
+// same path removes. Links are followed to the file they name (a dangling one creates it); a pipe,
+// a device or a descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
 // Throws IoError; produce's exceptions pass through.
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
+
+// What replaceFile's temporary names for the file base in folder start with (16 hexadecimal
+// digits follow): ".BASE.ky-", BASE cut and marked with its hash where the whole would not fit
+// the folder's name limit. A leftover of a killed run is one of them that no run holds locked.
+std::string temporaryPrefix(const std::string& folder, const std::string& base);
 
 // Where a result of ky-convert goes: replaceFile(path) when there is one, else standard output.
 void writeResult(const std::optional<std::string>& path,

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "cli/output_file.h"
 #include "picture/files/input_bytes.h"
 #include "picture/reverse/reverse_text.h"
+#include "picture/reverse/sprite_bitmap_writer.h"
 
 namespace ky {
 namespace {
@@ -19,11 +22,12 @@ namespace {
 // `ky-convert --reverse - < /dev/zero` stops.
 constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;
 
-bool writeBitmap(std::string_view subject, std::string_view text, const ReverseOptions& options) {
-  const int threads = jobThreads(options.jobs);
-  // The whole text is read before the first byte goes out.
-  return deliverResult(options.output, subject, "mémoire insuffisante pour lire le texte",
-                       [&](TextSink& sink) { reverseText(text, options.layout, threads, sink); });
+constexpr std::string_view kNoMemory = "mémoire insuffisante pour lire le texte";
+
+bool refuseIfChanged(const InputBytes& input, const std::string& subject) {
+  if (!input.changed()) return false;
+  complain(subject, kFileChanged);
+  return true;
 }
 
 }  // namespace
@@ -38,20 +42,33 @@ int runReverse(const ReverseOptions& options) {
     complain(subject, e.what());
     return kExitBadInput;
   }
+  return reverseInput(input, subject, options);
+}
+
+int reverseInput(const InputBytes& input, const std::string& subject,
+                 const ReverseOptions& options) {
   const auto bytes = input.bytes();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const int threads = jobThreads(options.jobs);
+  std::optional<SpritePlanes> sprites;
   try {
-    if (!writeBitmap(subject, text, options)) return kExitBadInput;
+    sprites = readTextForBitmap(text, options.layout, threads);
   } catch (const SpriteTextError& e) {
     // A text cut short while it was read fails on the zeros where it was cut.
-    if (input.changed()) {
-      complain(subject, kFileChanged);
-      return kExitBadInput;
-    }
+    if (refuseIfChanged(input, subject)) return kExitBadInput;
     complain(subject + ":" + std::to_string(e.line()), e.what());
     return kExitBadInput;
+  } catch (const std::bad_alloc&) {
+    complain(subject, kNoMemory);
+    return kExitBadInput;
   }
-  return kExitOk;
+  // Cut at a line start, or rewritten with another text, it reads without a fault: only the file
+  // can tell. The whole text is read before the first byte goes out.
+  if (refuseIfChanged(input, subject)) return kExitBadInput;
+  const bool written = deliverResult(options.output, subject, kNoMemory, [&](TextSink& sink) {
+    writeSpriteBitmap(*sprites, threads, sink);
+  });
+  return written ? kExitOk : kExitBadInput;
 }
 
 }  // namespace ky

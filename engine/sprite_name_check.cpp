@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/label_rules.h"
 #include "engine/sprite_header.h"
 
 namespace ky {
@@ -22,24 +23,64 @@ int numberAfter(std::string_view name, std::string_view base) {
   return n;
 }
 
-void checkCharacters(std::string_view name, int first, int last, SpriteNameCheck& check) {
-  if (const char c = labelBreaker(name); c != 0)
-    check.badNames.push_back({std::string(name), c, first, last});
+// What follows a sprite's name in its labels: Graphlib's one-letter block tags, else nothing.
+std::vector<std::string_view> labelTags(const ConvertSettings& settings) {
+  if (settings.size == SpriteSize::Large && settings.format == TargetFormat::Graphlib)
+    return {"c", "f", "m"};
+  return {""};
+}
+
+// A character fault of a name, for the sprites first to last; whether there was one.
+bool checkCharacters(std::string_view name, int first, int last, SpriteNameCheck& check) {
+  // A character that cannot be in a label at all is named as such, wherever it stands.
+  if (const char c = labelBreaker(name); c != 0) {
+    check.badNames.push_back({std::string(name), c, first, last, NameFault::Character});
+    return true;
+  }
+  if (const char c = badFirstCharacter(name); c != 0) {
+    check.badNames.push_back({std::string(name), c, first, last, NameFault::FirstCharacter});
+    return true;
+  }
+  return false;
+}
+
+void checkGiven(std::string_view name, int n, const std::vector<std::string_view>& tags,
+                SpriteNameCheck& check) {
+  if (checkCharacters(name, n, n, check)) return;
+  for (const std::string_view tag : tags) {
+    const std::string label = std::string(name).append(tag);
+    if (isMriReservedName(label)) check.badNames.push_back({label, 0, n, n, NameFault::Reserved});
+  }
+}
+
+// The numbered labels base + n (+ tag), first <= n <= last, that are reserved; no reserved name
+// ends in a number past 99.
+void checkNumbered(std::string_view base, int first, int last,
+                   const std::vector<std::string_view>& tags, SpriteNameCheck& check) {
+  if (first > last || checkCharacters(base, first, last, check)) return;
+  std::vector<BadSpriteName> found;
+  for (const std::string_view tag : tags) {
+    for (int n = first; n <= std::min(last, 99); ++n) {
+      const std::string label = std::string(base) + std::to_string(n) + std::string(tag);
+      if (isMriReservedName(label)) found.push_back({label, 0, n, n, NameFault::Reserved});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const BadSpriteName& a, const BadSpriteName& b) {
+    return a.firstSprite < b.firstSprite;
+  });
+  check.badNames.insert(check.badNames.end(), found.begin(), found.end());
 }
 
 }  // namespace
 
-char labelBreaker(std::string_view name) {
-  const auto at = name.find_first_of(" ;,:'\"");
-  return at == std::string_view::npos ? char{0} : name[at];
-}
-
 SpriteNameCheck checkSpriteNames(const ConvertSettings& settings, int count) {
   SpriteNameCheck check;
+  const std::vector<std::string_view> tags = labelTags(settings);
   if (settings.naming == NamingMode::General) {
     // base + n is another label for every n, and Graphlib's one-letter tags (c, f, m, the same for
-    // every sprite) keep different names different: only the characters can be wrong.
-    if (!settings.generalName.empty()) checkCharacters(settings.generalName, 1, count, check);
+    // every sprite) keep different names different: only the characters and the reserved names
+    // can be wrong.
+    if (!settings.generalName.empty()) checkNumbered(settings.generalName, 1, count, tags, check);
     return check;
   }
   const std::size_t given = settings.spriteNames.size();
@@ -51,7 +92,7 @@ SpriteNameCheck checkSpriteNames(const ConvertSettings& settings, int count) {
   for (int n = 1; n <= named; ++n) {
     const std::string_view name = settings.spriteNames[static_cast<std::size_t>(n - 1)];
     if (name.empty()) continue;  // no label at all
-    checkCharacters(name, n, n, check);
+    checkGiven(name, n, tags, check);
     std::vector<int>& at = sprites[name];
     if (at.empty()) order.push_back(name);
     at.push_back(n);
@@ -59,7 +100,7 @@ SpriteNameCheck checkSpriteNames(const ConvertSettings& settings, int count) {
   if (named < count) {
     // The rest are base + n, all different: only a given name can meet one of them.
     const std::string_view base = defaultNameBase(settings.generalName);
-    checkCharacters(base, named + 1, count, check);
+    checkNumbered(base, named + 1, count, tags, check);
     for (const std::string_view name : order) {
       const int n = numberAfter(name, base);
       if (n > named && n <= count) sprites[name].push_back(n);

@@ -9,13 +9,22 @@
 
 namespace ky {
 
-// A name whose label line a 68000 assembler would not read as one label: it stops the label at a
-// space, reads a comment from ';', operands from ',' and ':', a string from a quote.
+// Why the assembler refuses or misreads a label (engine/label_rules.h).
+enum class NameFault {
+  Character,       // a character that cannot be in a label ends it there
+  FirstCharacter,  // a character that cannot start one
+  Reserved,        // a register or another name the assembler keeps for itself
+};
+
+// A name whose label line a 68000 assembler would not read as that label. For a reserved one,
+// name is the label itself as the writer makes it ("a1" from the general name "a", "pc" from the
+// Graphlib name "p").
 struct BadSpriteName {
   std::string name;
-  char character = ' ';  // the first one that breaks the line
+  char character = ' ';  // the character at fault; 0 for a reserved name
   int firstSprite = 1;   // the sprites whose label it makes
   int lastSprite = 1;
+  NameFault fault = NameFault::Character;
   friend bool operator==(const BadSpriteName&, const BadSpriteName&) = default;
 };
 
@@ -32,9 +41,6 @@ struct SpriteNameCheck {
   std::vector<DuplicateLabel> duplicates;
   bool empty() const { return unusedNames == 0 && badNames.empty() && duplicates.empty(); }
 };
-
-// The first character of name that breaks its label line, or 0.
-char labelBreaker(std::string_view name);
 
 // Checks the labels a conversion of `count` sprites makes from settings whose spriteNames are the
 // names as given (fewer or more than count), the rest named as ky-convert names them: the general

@@ -48,18 +48,25 @@ std::string quoted(std::string_view text) {
   return "« " + std::string(text) + " »";
 }
 
-// Graphlib's block of each title: 0 light, 1 dark, 2 mask; -1 for any other label.
+bool sameLetters(std::string_view label, std::string_view word) {
+  return std::equal(label.begin(), label.end(), word.begin(), word.end(), [](char c, char w) {
+    return (c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) == w;
+  });
+}
+
+// The ways editors leave "foncé"'s last letter: without its accent, precomposed in UTF-8 (either
+// case), decomposed (e and a combining acute), in Latin-1 (either case).
+constexpr std::array<std::string_view, 6> kAccentedE = {"e",       "\u00E9", "\u00C9",
+                                                        "e\u0301", "\xE9",   "\xC9"};
+
+// Graphlib's block of each title: 0 light, 1 dark, 2 mask; -1 for any other label. Any case.
 int titleBlock(std::string_view label) {
-  for (std::size_t b = 0; b < kTitles.size(); ++b) {
-    const std::string_view title = kTitles[b];
-    if (label.size() != title.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < title.size() && same; ++i) {
-      const auto c = static_cast<unsigned char>(label[i]);
-      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : label[i]) == title[i];
-    }
-    if (same) return static_cast<int>(b);
-  }
+  if (sameLetters(label, "clair")) return 0;
+  if (sameLetters(label, "mask")) return 2;
+  if (label.size() < 5 || !sameLetters(label.substr(0, 4), "fonc")) return -1;
+  const std::string_view last = label.substr(4);
+  for (const std::string_view e : kAccentedE)
+    if (sameLetters(last, e)) return 1;
   return -1;
 }
 
@@ -93,6 +100,11 @@ class Reader {
   }
 
   void reserve(std::uint64_t rows) { rows_.reserve(static_cast<std::size_t>(rows)); }
+  // The text the scanner reads, so that room for rows grows as they are seen, in proportion.
+  void watch(const SpriteTextScanner& scanner, std::string_view text) {
+    scanner_ = &scanner;
+    text_ = text;
+  }
   void label(std::string_view name, int line);
   void data(const DataLine& d, int line);
   // The layout is known and no line waits for the next one to tell it.
@@ -114,6 +126,10 @@ class Reader {
   void genlib(const DataLine& d, int line);
   void graphlib(const DataLine& d, int line);
   void push(const RowBits& row, int line);
+  void grow();
+  void sizeLine(int line);
+  bool appendSizeLines(const Reader& next, std::size_t block, std::size_t offset);
+  void checkSizeLines() const;
   void place(std::size_t block, std::uint32_t value, int line);
   void appendGraphlib(const Reader& next);
   [[noreturn]] void wrongLine(const DataLine& d, int line, int expected) const;
@@ -133,6 +149,15 @@ class Reader {
   bool dataCarried_ = false;                  // and any data line there
   std::vector<std::vector<RowBits>> joined_;  // the parts appended after rows_, but Graphlib's
   std::size_t joinedRows_ = 0;
+  // Per block, where its last size line stands (its row count then) and on which line.
+  std::array<std::optional<std::size_t>, 3> sizeAt_{};
+  std::array<int, 3> sizeLine_{};
+  // A part's size lines before its first title (Graphlib) or anywhere (the others): counted from
+  // the part's start, checked once the rows before the part are known.
+  std::optional<std::size_t> firstRelativeSize_;
+  std::optional<std::size_t> lastRelativeSize_;
+  const SpriteTextScanner* scanner_ = nullptr;
+  std::string_view text_;
 };
 
 void Reader::label(std::string_view name, int line) {
@@ -221,7 +246,7 @@ void Reader::sprite16(const DataLine& d, int line, bool masked) {
 
 void Reader::genlib(const DataLine& d, int line) {
   if (d.directive == Directive::Byte) {
-    if (isSizeLine(d, Directive::Byte, 2)) return;
+    if (isSizeLine(d, Directive::Byte, 2)) return sizeLine(line);
     throw SpriteTextError(line, "ligne dc.b autre que la ligne de taille « 32,2 » (32×32 Genlib)");
   }
   if (d.directive != Directive::Word || d.count != 4) wrongLine(d, line, 4);
@@ -235,7 +260,7 @@ void Reader::graphlib(const DataLine& d, int line) {
         line, "ligne hors des blocs « clair: », « foncé: », « mask: » (32×32 Graphlib)");
   dataCarried_ = dataCarried_ || block_ == kCarried;  // size lines too
   if (d.directive == Directive::Word) {
-    if (isSizeLine(d, Directive::Word, 4)) return;
+    if (isSizeLine(d, Directive::Word, 4)) return sizeLine(line);
     throw SpriteTextError(line,
                           "ligne dc.w autre que la ligne de taille « 32,4 » (32×32 Graphlib)");
   }
@@ -252,6 +277,52 @@ void Reader::graphlib(const DataLine& d, int line) {
   place(static_cast<std::size_t>(block_), d.values[0], line);
 }
 
+// A size line stands only before a sprite, one at most: anywhere else the assembler puts its
+// bytes among the rows, and every row after it moves.
+void Reader::sizeLine(int line) {
+  const auto edge = static_cast<std::size_t>(ky::edge(layoutSize(*layout_)));
+  const bool graphlib = *layout_ == TextLayout::Graphlib;
+  if (block_ == kCarried) {
+    const std::size_t at = graphlib ? carried_.size() : blockRows_[0];
+    if (firstRelativeSize_ && ((at - *firstRelativeSize_) % edge != 0 || at == lastRelativeSize_))
+      throw SpriteTextError(line, "ligne de taille ailleurs qu'avant un sprite");
+    if (!firstRelativeSize_) firstRelativeSize_ = at;
+    lastRelativeSize_ = at;
+    return;
+  }
+  const std::size_t b = graphlib ? static_cast<std::size_t>(block_) : 0;
+  const std::size_t at = blockRows_[b];
+  const std::string where = " (" + std::string(layoutName(*layout_)) + ")";
+  if (at % edge != 0)
+    throw SpriteTextError(line, "ligne de taille au milieu d'un sprite, après sa ligne " +
+                                    std::to_string(at % edge) +
+                                    ": elle n'a sa place qu'avant un sprite" + where);
+  if (sizeAt_[b] == at)
+    throw SpriteTextError(line, "deuxième ligne de taille avant le même sprite" + where);
+  sizeAt_[b] = at;
+  sizeLine_[b] = line;
+}
+
+// The part's size lines counted from its start, placed after offset rows of block; false where
+// one of them does not stand before a sprite.
+bool Reader::appendSizeLines(const Reader& next, std::size_t block, std::size_t offset) {
+  if (!next.firstRelativeSize_) return true;
+  const auto edge = static_cast<std::size_t>(ky::edge(layoutSize(*layout_)));
+  if ((offset + *next.firstRelativeSize_) % edge != 0) return false;
+  if (sizeAt_[block] == offset + *next.firstRelativeSize_) return false;
+  sizeAt_[block] = offset + *next.lastRelativeSize_;
+  sizeLine_[block] = 0;
+  return true;
+}
+
+void Reader::checkSizeLines() const {
+  for (std::size_t b = 0; b < 3; ++b) {
+    if (sizeAt_[b] && *sizeAt_[b] == blockRows_[b])
+      throw SpriteTextError(sizeLine_[b], "ligne de taille sans sprite après elle (" +
+                                              std::string(layoutName(*layout_)) + ")");
+  }
+}
+
 void Reader::place(std::size_t block, std::uint32_t value, int line) {
   const std::size_t index = blockRows_[block]++;
   lastRowLine_[block] = line;
@@ -264,9 +335,20 @@ bool Reader::append(Reader&& next) {
     if (next.dataCarried_ && block_ == kNoBlock) return false;
     for (std::size_t b = 0; b < 3; ++b)
       if (next.titleLine_[b] != 0 && titleLine_[b] != 0) return false;
+    if (next.firstRelativeSize_ && block_ < 0) return false;
+    if (block_ >= 0) {
+      const auto block = static_cast<std::size_t>(block_);
+      if (!appendSizeLines(next, block, blockRows_[block])) return false;
+    }
+    for (std::size_t b = 0; b < 3; ++b) {
+      if (next.titleLine_[b] == 0) continue;
+      sizeAt_[b] = next.sizeAt_[b];
+      sizeLine_[b] = next.sizeLine_[b];
+    }
     appendGraphlib(next);
     return true;
   }
+  if (!appendSizeLines(next, 0, blockRows_[0])) return false;
   const std::uint64_t rows = rowCount() + next.rows_.size();
   if (rows * static_cast<std::uint64_t>(edge(layoutSize(*layout_))) > maxPixels_) return false;
   blockRows_[0] += next.blockRows_[0];
@@ -292,11 +374,30 @@ void Reader::push(const RowBits& row, int line) {
     throw SpriteTextError(
         line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels_) + " pixels");
   }
+  if (rows_.size() == rows_.capacity()) grow();
   rows_.push_back(row);
   if (*layout_ != TextLayout::Graphlib) {
     ++blockRows_[0];
     lastRowLine_[0] = line;
   }
+}
+
+// Room for the rows the rest of the text holds at the rate seen so far, once there are enough to
+// tell, but never more than 64 times the rows seen: a few rows and a long comment reserve little.
+void Reader::grow() {
+  const std::size_t rows = rows_.size();
+  std::size_t want = std::max<std::size_t>(1024, rows * 2);
+  if (scanner_ != nullptr && rows >= 4096) {
+    const auto read = static_cast<std::size_t>(scanner_->position() - text_.data());
+    // Graphlib's rows are made in its first block, a third of the text.
+    const std::size_t blocks = *layout_ == TextLayout::Graphlib ? 3 : 1;
+    const double estimate = static_cast<double>(rows) * static_cast<double>(text_.size()) /
+                            static_cast<double>(std::max<std::size_t>(read, 1) * blocks) * 1.0625;
+    want = std::clamp(static_cast<std::size_t>(estimate), rows + rows / 2, rows * 64);
+  }
+  const auto edge = static_cast<std::uint64_t>(ky::edge(layoutSize(*layout_)));
+  want = static_cast<std::size_t>(std::min<std::uint64_t>(want, maxPixels_ / edge + 1));
+  rows_.reserve(std::max(want, rows + 1));
 }
 
 void Reader::checkBlocks(int lastLine) const {
@@ -323,6 +424,7 @@ SpritePlanes Reader::finish(std::string_view text, int lastLine) {
   }
   const TextLayout layout = *layout_;
   if (layout == TextLayout::Graphlib) checkBlocks(lastLine);
+  checkSizeLines();
   const int edge = ky::edge(layoutSize(layout));
   if (blockRows_[0] % static_cast<std::size_t>(edge) != 0) {
     const std::string what =
@@ -415,11 +517,6 @@ namespace {
 constexpr std::size_t kMinPartBytes = std::size_t{256} << 10;
 constexpr int kPartsPerThread = 4;
 
-// Ky's shortest row lines are 41 bytes: reserved once, grown only for hand-written text.
-void reserveFor(Reader& reader, std::size_t bytes, std::uint64_t maxPixels) {
-  reader.reserve(std::min<std::uint64_t>(bytes / 40, maxPixels / 16));
-}
-
 // Reads the scanner's lines into reader, until the text ends or, with untilSettled, the layout
 // is settled.
 void feed(Reader& reader, SpriteTextScanner& scanner, bool untilSettled) {
@@ -432,8 +529,8 @@ void feed(Reader& reader, SpriteTextScanner& scanner, bool untilSettled) {
 
 SpritePlanes readOnOneThread(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
   Reader reader(allowed, maxPixels);
-  reserveFor(reader, text.size(), maxPixels);
   SpriteTextScanner scanner(text);
+  reader.watch(scanner, text);
   feed(reader, scanner, false);
   return reader.finish(text, scanner.line());
 }
@@ -456,24 +553,32 @@ std::vector<std::size_t> partStarts(std::string_view rest, const ReadThreads& th
   return starts;
 }
 
-// The threaded read, or nothing where it does not pay or the parts do not join.
+// The threaded read, or nothing where the parts do not join. Where the rest of the text does not
+// make two parts (the lines that settle the layout were most of it: empty lines, comments), the
+// read goes on on this thread with alone, else stops with nothing.
 std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed,
-                                        std::uint64_t maxPixels, const ReadThreads& threads) {
+                                        std::uint64_t maxPixels, const ReadThreads& threads,
+                                        bool alone) {
   Reader head(allowed, maxPixels);
   SpriteTextScanner scanner(text);
+  head.watch(scanner, text);
   feed(head, scanner, true);
   const auto done = static_cast<std::size_t>(scanner.position() - text.data());
   const std::string_view rest = text.substr(done);
   const std::vector<std::size_t> starts = partStarts(rest, threads);
   const int count = static_cast<int>(starts.size()) - 1;
-  if (count < 2) return std::nullopt;
+  if (count < 2) {
+    if (!alone) return std::nullopt;
+    feed(head, scanner, false);
+    return head.finish(text, scanner.line());
+  }
   std::vector<std::optional<Reader>> parts(static_cast<std::size_t>(count));
   runTasks(threads.threads, count, [&](int i) {
     const auto at = static_cast<std::size_t>(i);
     const std::string_view lines = rest.substr(starts[at], starts[at + 1] - starts[at]);
     Reader& part = parts[at].emplace(Reader::part(head.layout(), maxPixels));
-    reserveFor(part, lines.size(), maxPixels);
     SpriteTextScanner partScanner = SpriteTextScanner::part(lines);
+    part.watch(partScanner, lines);
     feed(part, partScanner, false);
   });
   if (head.layout() == TextLayout::Graphlib) {
@@ -500,7 +605,7 @@ SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
   const bool small = threads.partBytes == 0 && text.size() < 2 * kMinPartBytes;
   if (threads.threads > 1 && !small) {
     try {
-      if (auto planes = readSpriteTextInParts(text, options, maxPixels, threads))
+      if (auto planes = readInParts(text, allowedLayouts(options), maxPixels, threads, true))
         return std::move(*planes);
     } catch (const SpriteTextError&) {
       // Named below, where lines count from the start of the text.
@@ -513,7 +618,7 @@ std::optional<SpritePlanes> readSpriteTextInParts(std::string_view text,
                                                   const LayoutOptions& options,
                                                   std::uint64_t maxPixels,
                                                   const ReadThreads& threads) {
-  return readInParts(text, allowedLayouts(options), maxPixels, threads);
+  return readInParts(text, allowedLayouts(options), maxPixels, threads, false);
 }
 
 }  // namespace ky

@@ -63,9 +63,12 @@ class SpritePlanes final : public PixelSource {
   std::vector<std::size_t> ends_;  // the row after each part
 };
 
-// Reads assembler text in one of the four layouts: labels at the start of a line (colon or not),
-// comments after ';' and lines starting with '*', empty lines, CR LF or LF, tabs or spaces,
-// directives in any case, literals in binary (%), hex ($) or decimal. Size lines are skipped.
+// Reads assembler text in one of the four layouts as GNU as --mri and A68k read it: labels at the
+// start of a line (colon or not), directives after a space or tab, in any case; operands up to
+// the first space, the rest a comment, as are what follows ';' and a line's first '*'; empty
+// lines, CR LF or LF; literals in binary (%), hex ($) or decimal. Size lines stand only before a
+// sprite, one at most. Graphlib's titles in any case, "foncé" with or without its accent, in UTF-8
+// or Latin-1. Room for rows grows as they are seen.
 // The layout not fixed by options is found from the text. A text of more than maxPixels pixels
 // is refused at the line that passes the limit. Throws SpriteTextError; std::invalid_argument
 // when the options themselves contradict.

@@ -197,18 +197,19 @@ const char* SpriteTextScanner::directive(const char* p, std::string_view token,
                                                        : 0xFFFFFFFF;
   const std::string_view name = directiveName(*kind);
   p = skipSpaces(p, end_);
+  // As the assemblers read operands: they end at the first space, what follows is a comment.
   for (;;) {
     std::uint32_t v = 0;
-    p = skipSpaces(value(p, max, name, v), end_);
+    p = value(p, max, name, v);
     if (out.count < static_cast<int>(out.values.size()))
       out.values[static_cast<std::size_t>(out.count)] = v;
     ++out.count;
     if (p == end_ || *p != ',') break;
-    p = skipSpaces(p + 1, end_);
-  }
-  if (p != end_ && *p != '\n' && *p != ';') {
-    const std::string_view rest(p, static_cast<std::size_t>(tokenEnd(p, end_, endsToken) - p));
-    fail("texte inattendu " + shown(rest) + " après les valeurs");
+    ++p;
+    // "1, 2": the assembler takes a zero for the missing value and the rest for a comment.
+    if (p == end_ || endsValue(*p))
+      fail("valeur manquante après une virgule dans une ligne " + std::string(name) +
+           ": l'assembleur y mettrait un zéro");
   }
   return p;
 }
@@ -243,6 +244,7 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
   for (bool first = true;; first = false) {
     p = skipSpaces(p, end_);
     if (p == end_ || *p == '\n' || *p == ';') return p;
+    if (first && *p == '*') return p;  // an indented comment line
     const bool label = first && labelled;
     const char* e =
         tokenEnd(p, end_, [label](char c) { return endsToken(c) || (label && c == ':'); });
@@ -256,8 +258,12 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
       token.remove_suffix(1);
       colon = true;
     }
-    // A directive at the start of a line has only lost its indent.
     if (!colon && directiveOf(token)) {
+      // At the start of a line the assemblers take it for a label, and its values for junk.
+      if (first && labelled)
+        fail("directive " + shown(token) +
+             " en début de ligne: l'assembleur la lit comme une étiquette (la décaler d'une "
+             "espace ou d'une tabulation)");
       out.hasData = true;
       return directive(p, token, out.data);
     }
@@ -269,7 +275,35 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
   }
 }
 
+// Empty lines, LF or CR LF, in one tight loop: a text of nothing else costs no more than its bytes.
+const char* SpriteTextScanner::skipEmptyLines(const char* p) {
+  constexpr std::uint64_t kLf = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kCrLf = 0x0A0D0A0D0A0D0A0Dull;  // "\r\n" four times, read little-endian
+  for (;;) {
+    // Eight bytes at a time while they are all line ends.
+    for (std::uint64_t x; end_ - p >= 8; p += 8) {
+      std::memcpy(&x, p, 8);
+      if (x == kLf) {
+        line_ += 8;
+      } else if (x == kCrLf) {
+        line_ += 4;
+      } else {
+        break;
+      }
+    }
+    if (p != end_ && *p == '\n') {
+      ++p;
+    } else if (end_ - p > 1 && *p == '\r' && p[1] == '\n') {
+      p += 2;
+    } else {
+      return p;
+    }
+    ++line_;
+  }
+}
+
 bool SpriteTextScanner::next(ScannedLine& out) {
+  p_ = skipEmptyLines(p_);
   if (p_ == end_) return false;
   ++line_;
   out.label = {};

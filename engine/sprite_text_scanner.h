@@ -36,8 +36,11 @@ class SpriteTextScanner {
   // unlike a whole text, a byte order mark there is not skipped.
   static SpriteTextScanner part(std::string_view lines);
 
-  // Reads the next line into out; false once the text is done. Throws SpriteTextError naming the
-  // line for a value that does not parse or is too wide, or a line it cannot read.
+  // Reads the next line that is not empty into out; false once the text is done. Reads as GNU as
+  // --mri and A68k do: a label starts in the first column, a directive after a space or tab;
+  // operands end at the first space (the rest is a comment); ';' and a line's first '*' start a
+  // comment. Throws SpriteTextError naming the line for a value that does not parse or is too
+  // wide, a missing value the assembler would take as zero, or a line it cannot read.
   bool next(ScannedLine& out);
   // The 1-based number of the line last read; 0 before the first.
   int line() const { return line_; }
@@ -55,6 +58,7 @@ class SpriteTextScanner {
   [[noreturn]] void badValue(const char* start, std::uint32_t max, std::string_view directive,
                              bool tooWide) const;
   const char* lineEnd(const char* p) const;
+  const char* skipEmptyLines(const char* p);
   [[noreturn]] void fail(const std::string& reason) const;
 
   const char* p_;

@@ -6,10 +6,10 @@ KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KY_JOBS="${KY_JOBS:-$(nproc)}"
 
 # Debian packages the build and the tests need (libspng, giflib: the picture readers; zlib: PNG
-# checksums, and the tests write PNGs with it).
+# checksums, and the tests write PNGs with it; the m68k assembler judges the texts).
 KY_PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-translations-l10n libspng-dev libgif-dev
-             libgtest-dev libbenchmark-dev zlib1g-dev fonts-dejavu-core fonts-liberation
-             fonts-urw-base35)
+             libgtest-dev libbenchmark-dev zlib1g-dev binutils-m68k-linux-gnu fonts-dejavu-core
+             fonts-liberation fonts-urw-base35)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
 KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format)

@@ -55,7 +55,7 @@ std::string restLine(const std::vector<ColourCount>& rest) {
          (many ? "sont aussi transparentes." : "est aussi transparente.");
 }
 
-std::string_view characterName(char c) {
+std::string characterName(char c) {
   switch (c) {
     case ' ':
       return "une espace";
@@ -67,9 +67,14 @@ std::string_view characterName(char c) {
       return "un deux-points";
     case '\'':
       return "une apostrophe";
-    default:
+    case '"':
       return "un guillemet";
+    default:
+      break;
   }
+  if (c >= '0' && c <= '9') return "un chiffre";
+  if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "un caractère de contrôle";
+  return "le caractère " + quoted(std::string(1, c));
 }
 
 std::string badNameLine(const BadSpriteName& bad) {
@@ -77,10 +82,20 @@ std::string badNameLine(const BadSpriteName& bad) {
   const std::string sprites =
       many ? "sprites " + number(bad.firstSprite) + " à " + number(bad.lastSprite)
            : "sprite " + number(bad.firstSprite);
+  const std::string_view fails = many ? ": ses lignes d'étiquette ne s'assembleront pas."
+                                      : ": sa ligne d'étiquette ne s'assemblera pas.";
+  switch (bad.fault) {
+    case NameFault::Reserved:
+      return "Attention: l'étiquette " + quoted(bad.name) + " (" + sprites +
+             ") est un nom réservé de l'assembleur (registre ou section)" + std::string(fails);
+    case NameFault::FirstCharacter:
+      return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") commence par " +
+             characterName(bad.character) + std::string(fails);
+    case NameFault::Character:
+      break;
+  }
   return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") contient " +
-         std::string(characterName(bad.character)) +
-         (many ? ": ses lignes d'étiquette ne s'assembleront pas."
-               : ": sa ligne d'étiquette ne s'assemblera pas.");
+         characterName(bad.character) + std::string(fails);
 }
 
 // "1 et 3", "1, 3 et 5", "1, 2, 3, 4, 5 et 7 autres".

@@ -4,26 +4,22 @@
 #include "picture/reverse/sprite_bitmap_writer.h"
 
 namespace ky {
-namespace {
-
-SpritePlanes readForBitmap(std::string_view text, const LayoutOptions& options, int threads) {
+SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads) {
   // What is written must load again, in Ky or here.
   return readSpriteText(text, options, static_cast<std::uint64_t>(Picture::kMaxPixels),
                         ReadThreads{threads});
 }
-
-}  // namespace
 
 void reverseText(std::string_view text, const LayoutOptions& options, TextSink& sink) {
   reverseText(text, options, 1, sink);
 }
 
 void reverseText(std::string_view text, const LayoutOptions& options, int threads, TextSink& sink) {
-  writeSpriteBitmap(readForBitmap(text, options, threads), threads, sink);
+  writeSpriteBitmap(readTextForBitmap(text, options, threads), threads, sink);
 }
 
 std::string reverseText(std::string_view text, const LayoutOptions& options) {
-  return spriteBitmap(readForBitmap(text, options, 1));
+  return spriteBitmap(readTextForBitmap(text, options, 1));
 }
 
 }  // namespace ky

@@ -17,4 +17,8 @@ void reverseText(std::string_view text, const LayoutOptions& options, int thread
 // The same bitmap in one buffer.
 std::string reverseText(std::string_view text, const LayoutOptions& options);
 
+// The read alone, on up to `threads` threads, for a caller that checks its input in between:
+// writeSpriteBitmap then makes the bitmap.
+SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads);
+
 }  // namespace ky

@@ -193,14 +193,14 @@ TEST_F(ReverseTest, HandWrittenTextGivesThePixelsItSays) {
 // number of them, and a fault far into the text refused at the same line.
 TEST_F(ReverseTest, ThreadsGiveTheBitmapAndTheRefusalOfOneThread) {
   std::mt19937 random(3);
-  const auto value = [&random] { return " " + std::to_string(random() % 0x10000); };
+  const auto value = [&random] { return std::to_string(random() % 0x10000); };
   std::string masked16 = "ship:\n";
   for (int i = 0; i < 16 * 3000; ++i)
-    masked16 += " dc.w" + value() + "," + value() + "," + value() + "\n";
+    masked16 += " dc.w " + value() + "," + value() + "," + value() + "\n";
   std::string graphlib;
   for (const char* title : {"clair:\n", "foncé:\n", "mask:\n"}) {
     graphlib += title;
-    for (int i = 0; i < 32 * 1200; ++i) graphlib += " dc.l" + value() + "\n";
+    for (int i = 0; i < 32 * 1200; ++i) graphlib += " dc.l " + value() + "\n";
   }
   for (const std::string& content : {masked16, graphlib}) {
     const std::string text = write("big.s", content);

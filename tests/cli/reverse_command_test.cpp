@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <span>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "picture/formats/bmp_decoder.h"
 #include "tests/cli/scratch_folder.h"
@@ -155,6 +160,98 @@ TEST_F(RunReverse, UnwritableOutputNamesIt) {
   options.output = path("no/such/ship.bmp");
   EXPECT_EQ(run(options), 1);
   EXPECT_EQ(err(), "ky-convert: " + *options.output + ": fichier ou dossier introuvable\n");
+}
+
+// ---- a text that changes while it is read ------------------------------------------------------
+
+// Many sprites, so that eight threads share the read: sprite n has pixel (n + y) % 16 of row y.
+std::string manySprites(int count, int shift) {
+  std::string text;
+  for (int n = 0; n < count; ++n) {
+    text += "s" + std::to_string(n + 1) + ":\n";
+    for (int y = 0; y < 16; ++y) {
+      char line[64];
+      const unsigned bit = 0x8000u >> ((n + y + shift) % 16);
+      std::snprintf(line, sizeof line, " dc.w\t$%04X,%u,%u\n", bit, bit, bit);
+      text += line;
+    }
+  }
+  return text;
+}
+
+struct ChangeCase {
+  const char* name;
+  // What happens to the file once it is open and mapped, before a byte of it is read.
+  void (*change)(const std::string& path, const std::string& text);
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TextChangedWhileRead : public RunReverse,
+                             public ::testing::WithParamInterface<std::tuple<ChangeCase, int>> {};
+
+TEST_P(TextChangedWhileRead, RefusedAndNothingWritten) {
+  const auto& [change, jobs] = GetParam();
+  const std::string text = manySprites(3000, 0);
+  ReverseOptions options;
+  options.text = write("ship.s", text);
+  options.output = path("ship.bmp");
+  options.jobs = jobs;
+  const InputBytes input = InputBytes::readFile(options.text);
+  change.change(options.text, text);
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC;
+  int status = 0;
+  {
+    const Redirect err(STDERR_FILENO, path("stderr"), flags);
+    status = reverseInput(input, options.text, options);
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err(), "ky-convert: " + options.text + ": le fichier a changé pendant la lecture\n");
+  EXPECT_EQ(entries(), (std::set<std::string>{"ship.s", "stderr"}));
+}
+
+void cutTo(const std::string& path, std::size_t size) {
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+}
+
+// Past a step of the file system's clock, so that a change is given a time of its own.
+void afterClockStep() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+const ChangeCase kChanges[] = {
+    {"CutMidLine", [](const std::string& p, const std::string& t) { cutTo(p, t.size() / 2 + 7); }},
+    {"CutToASpriteBoundary",
+     [](const std::string& p, const std::string& t) { cutTo(p, t.find("s1501:")); }},
+    {"RewrittenInPlace",
+     [](const std::string& p, const std::string&) {
+       afterClockStep();
+       const std::string other = manySprites(1500, 5);
+       std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+       f.write(other.data(), static_cast<std::streamsize>(other.size()));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, TextChangedWhileRead,
+                         ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::Values(1, 8)),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).name) + "_j" +
+                                  std::to_string(std::get<1>(param.param));
+                         });
+
+// The same check leaves a text that did not change alone, on any number of threads.
+TEST_F(RunReverse, UnchangedTextIsReadOnEveryThreadCount) {
+  const std::string text = manySprites(3000, 0);
+  ReverseOptions options;
+  options.text = write("ship.s", text);
+  for (const int jobs : {1, 8}) {
+    options.output = path("ship" + std::to_string(jobs) + ".bmp");
+    options.jobs = jobs;
+    EXPECT_EQ(run(options), 0) << err();
+  }
+  EXPECT_EQ(read(path("ship1.bmp")), read(path("ship8.bmp")));
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ TEST_P(NameWarningTest, WarnsAndWritesTheNamesAsGiven) {
 
 const std::string kDuplicate = ": l'assembleur s'arrêtera sur « Duplicate Symbol ».";
 const std::string kBreaks = ": sa ligne d'étiquette ne s'assemblera pas.";
+const std::string kReserved = " est un nom réservé de l'assembleur (registre ou section)" + kBreaks;
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameWarningTest,
@@ -253,7 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
             "GivenNameMeetsTheNumbering",
             {"--name", "ship", "--sprite-name", "ship3"},
             {"ship3", "ship2", "ship3"},
-            {"Attention: l'étiquette « ship3 » est faite pour les sprites 1 et 3" + kDuplicate}}));
+            {"Attention: l'étiquette « ship3 » est faite pour les sprites 1 et 3" + kDuplicate}},
+        NameCase{"GeneralNameNumberedIntoRegisters",
+                 {"--name", "a"},
+                 {"a1", "a2", "a3"},
+                 {"Attention: l'étiquette « a1 » (sprite 1)" + kReserved,
+                  "Attention: l'étiquette « a2 » (sprite 2)" + kReserved,
+                  "Attention: l'étiquette « a3 » (sprite 3)" + kReserved}},
+        NameCase{"NamesTheAssemblerRefuses",
+                 {"--sprite-name", "d0", "--sprite-name", "1abc", "--sprite-name", "a-b"},
+                 {"d0", "1abc", "a-b"},
+                 {"Attention: l'étiquette « d0 » (sprite 1)" + kReserved,
+                  "Attention: le nom « 1abc » (sprite 2) commence par un chiffre" + kBreaks,
+                  "Attention: le nom « a-b » (sprite 3) contient le caractère « - »" + kBreaks}}));
 
 }  // namespace
 }  // namespace ky::test

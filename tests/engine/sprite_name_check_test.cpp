@@ -59,16 +59,6 @@ TEST(SpriteNameCheck, CountsTheNamesPastTheLastSprite) {
   EXPECT_EQ(checkSpriteNames(named(TargetFormat::Genlib, "s", {"a"}), 5).unusedNames, 0u);
 }
 
-TEST(SpriteNameCheck, NamesTheCharacterThatBreaksTheLabelLine) {
-  for (const char c : std::string(" ;,:'\"")) {
-    EXPECT_EQ(labelBreaker(std::string("a") + c + "b"), c) << c;
-  }
-  for (const char* fine : {"ship", "_x.1", "foncé", "a-b", "a$b", ""}) {
-    EXPECT_EQ(labelBreaker(fine), 0) << fine;
-  }
-  EXPECT_EQ(labelBreaker("a;b c"), ';');
-}
-
 TEST(SpriteNameCheck, ReportsEachBadNameWithTheSpritesItLabels) {
   const SpriteNameCheck general = checkSpriteNames(named(TargetFormat::Genlib, "my ship", {}), 4);
   EXPECT_EQ(general.badNames, (std::vector<BadSpriteName>{{"my ship", ' ', 1, 4}}));
@@ -82,6 +72,76 @@ TEST(SpriteNameCheck, ReportsEachBadNameWithTheSpritesItLabels) {
   // A general name that labels nothing says nothing; nor does a name past the sheet.
   EXPECT_TRUE(checkSpriteNames(named(TargetFormat::Genlib, "a b", {"x", "y"}), 2).badNames.empty());
   EXPECT_TRUE(checkSpriteNames(named(TargetFormat::Genlib, "s", {"x", "y z"}), 1).badNames.empty());
+}
+
+ConvertSettings sixteen(std::string general, std::vector<std::string> given) {
+  ConvertSettings s = named(TargetFormat::Genlib, std::move(general), std::move(given));
+  s.size = SpriteSize::Small;
+  return s;
+}
+
+struct BadNameCase {
+  const char* what;
+  ConvertSettings settings;
+  int count;
+  std::vector<BadSpriteName> expected;
+};
+
+TEST(SpriteNameCheck, FindsEveryLabelTheAssemblerRefuses) {
+  const auto G = TargetFormat::Graphlib;
+  const auto L = TargetFormat::Genlib;
+  const auto R = NameFault::Reserved;
+  const auto F = NameFault::FirstCharacter;
+  const auto C = NameFault::Character;
+  const BadNameCase cases[] = {
+      {"--name a numbers address registers",
+       named(L, "a", {}),
+       9,
+       {{"a1", 0, 1, 1, R},
+        {"a2", 0, 2, 2, R},
+        {"a3", 0, 3, 3, R},
+        {"a4", 0, 4, 4, R},
+        {"a5", 0, 5, 5, R},
+        {"a6", 0, 6, 6, R},
+        {"a7", 0, 7, 7, R}}},
+      {"in any case, only those made",
+       sixteen("D", {}),
+       2,
+       {{"D1", 0, 1, 1, R}, {"D2", 0, 2, 2, R}}},
+      {"numbers past the registers are labels", named(L, "fp", {}), 0, {}},
+      {"Graphlib's tags are in the label", named(G, "acc", {}), 3, {}},
+      {"reserved names given",
+       named(L, "s", {"d0", "sp", "mask", "ship", "Usp"}),
+       5,
+       {{"d0", 0, 1, 1, R}, {"sp", 0, 2, 2, R}, {"mask", 0, 3, 3, R}, {"Usp", 0, 5, 5, R}}},
+      {"a Graphlib name whose tag makes a register",
+       named(G, "s", {"p", "d", "x"}),
+       3,
+       {{"pc", 0, 1, 1, R}, {"dc", 0, 2, 2, R}}},
+      {"first characters",
+       named(L, "s", {"1abc", "%x", ".ok", "_ok"}),
+       4,
+       {{"1abc", '1', 1, 1, F}, {"%x", '%', 2, 2, C}}},
+      {"characters inside",
+       named(L, "s", {"a-b", "a+b", "a(b", "a/b", "a*b", "a.b"}),
+       6,
+       {{"a-b", '-', 1, 1, C},
+        {"a+b", '+', 2, 2, C},
+        {"a(b", '(', 3, 3, C},
+        {"a/b", '/', 4, 4, C},
+        {"a*b", '*', 5, 5, C}}},
+      {"the numbering of the rest",
+       named(L, "d", {"x"}),
+       3,
+       {{"d2", 0, 2, 2, R}, {"d3", 0, 3, 3, R}}},
+      {"a general name with a bad character once for all",
+       named(L, "9s", {}),
+       4,
+       {{"9s", '9', 1, 4, F}}},
+  };
+  for (const BadNameCase& c : cases) {
+    EXPECT_EQ(checkSpriteNames(c.settings, c.count).badNames, c.expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/sprite_text_scanner.h"
 #include "tests/engine/fake_sources.h"
+#include "tests/engine/gnu_as.h"
 
 namespace ky {
 namespace {
@@ -172,10 +174,10 @@ std::string graphlibBlock(const char* title, std::uint32_t salt) {
 }
 
 const HandCase kHandCases[] = {
-    {"HexDecimalBinaryLabelWithoutColon", TextLayout::Sprite16Masked,
+    {"HexDecimalBinaryLabelWithoutColonCommentAfterASpace", TextLayout::Sprite16Masked,
      [](int y) {
-       return "    DC.W " + hex(mask16(y)) + ", " + std::to_string(dark16(y)) + " ,  " +
-              binary(light16(y), 16) + "\n";
+       return "    DC.W " + hex(mask16(y)) + "," + std::to_string(dark16(y)) + "," +
+              binary(light16(y), 16) + "  after a space, a comment, 1,2\n";
      },
      "ship\n",
      [](int y) {
@@ -190,10 +192,10 @@ const HandCase kHandCases[] = {
      [](int y) {
        return RowBits{16, 0xFFFF, dark16(y), light16(y)};
      }},
-    {"DirectiveWithoutIndentAndLabelOnTheLine", TextLayout::Sprite16Masked,
+    {"LabelOnTheLineIndentedStarComment", TextLayout::Sprite16Masked,
      [](int y) {
-       return (y == 0 ? std::string("sprite1: ") : std::string()) + "dc.W %1111111111111111,%0," +
-              std::to_string(light16(y)) + "\n";
+       return (y == 0 ? std::string("sprite1: ") : std::string("\t* row\n\t")) +
+              "dc.W %1111111111111111,%0," + std::to_string(light16(y)) + "\n";
      },
      "",
      [](int y) {
@@ -285,11 +287,22 @@ LayoutOptions maskedOnly() {
   return {std::nullopt, std::nullopt, true};
 }
 
+const std::string kZeroAssumed =
+    "valeur manquante après une virgule dans une ligne dc.w: l'assembleur y mettrait un zéro";
+
 const ErrorCase kErrors[] = {
     {"Illegible", kMaskedRow + " dc.w\t%10x1,%0,%0\n", {}, 2, "valeur illisible « %10x1 »"},
     {"IllegibleDecimal", " dc.w 12a,1\n", {}, 1, "valeur illisible « 12a »"},
     {"LoneSign", " dc.w $,1\n", {}, 1, "valeur illisible « $ »"},
-    {"MissingValue", " dc.w\t%1,,%0\n", {}, 1, "valeur manquante dans une ligne dc.w"},
+    {"MissingValue", " dc.w\t%1,,%0\n", {}, 1, kZeroAssumed},
+    {"SpaceAfterAComma", " dc.w\t%1, %0\n", {}, 1, kZeroAssumed},
+    {"CommaLast", " dc.w\t%1,%0,\n", {}, 1, kZeroAssumed},
+    {"DirectiveInTheFirstColumn",
+     "dc.w 1,2,3\n",
+     {},
+     1,
+     "directive « dc.w » en début de ligne: l'assembleur la lit comme une étiquette (la décaler "
+     "d'une espace ou d'une tabulation)"},
     {"NoValues", " dc.w\n", {}, 1, "valeur manquante dans une ligne dc.w"},
     {"TooWideWord", " dc.w $10000,0\n", {}, 1, "valeur « $10000 » trop grande pour dc.w (16 bits)"},
     {"TooWideLong",
@@ -300,7 +313,7 @@ const ErrorCase kErrors[] = {
     {"TooWideHugeDecimal", " dc.w 99999999999999999999999,0\n", {}, 1, "trop grande pour dc.w"},
     {"TooWideByte", " dc.b 256,2\n", {}, 1, "valeur « 256 » trop grande pour dc.b (8 bits)"},
     {"UnknownDirective", kMaskedRow + "\teven\n", {}, 2, "directive inconnue « even »"},
-    {"TextAfterValues", " dc.w 1,2 x\n", {}, 1, "texte inattendu « x » après les valeurs"},
+    {"TextRightAfterAValue", " dc.w 1,2x\n", {}, 1, "valeur illisible « 2x »"},
     {"RowsNotWholeSprites",
      rows(kMaskedRow, 17),
      {},
@@ -539,5 +552,196 @@ TEST_P(ThreadedFault, StopsAtTheLineThatPassesTheLimit) {
 INSTANTIATE_TEST_SUITE_P(AllLayouts, ThreadedFault, ::testing::ValuesIn(kLayouts),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// ---- as the assembler reads it -----------------------------------------------------------------
+
+// Size lines stand before a sprite, one at most; the assembler puts their bytes wherever they are.
+struct SizeCase {
+  const char* name;
+  std::string text;
+  int line;  // of the refusal; 0: read
+  std::string reason;
+};
+
+std::string genlibRows(int n) {
+  return rows(" dc.w\t%1,%0,%1,%0\n", n);
+}
+std::string graphlibBlock(const char* title, const std::string& body) {
+  return std::string(title) + "\n" + body;
+}
+
+TEST(SizeLines, OnlyBeforeASprite) {
+  const std::string dcb = " dc.b\t32,2\n";
+  const std::string dcw = " dc.w\t32,4\n";
+  const std::string longs = rows(" dc.l\t%1\n", 32);
+  const SizeCase cases[] = {
+      {"GenlibBeforeEachSprite", "a:\n" + dcb + genlibRows(32) + dcb + genlibRows(32), 0, ""},
+      {"GenlibInASprite", "a:\n" + genlibRows(10) + dcb + genlibRows(22), 12,
+       "ligne de taille au milieu d'un sprite, après sa ligne 10: elle n'a sa place qu'avant un "
+       "sprite (32×32 Genlib)"},
+      {"GenlibTwiceBeforeOne", "a:\n" + dcb + dcb + genlibRows(32), 3,
+       "deuxième ligne de taille avant le même sprite (32×32 Genlib)"},
+      {"GenlibAfterTheLast", genlibRows(32) + dcb, 33,
+       "ligne de taille sans sprite après elle (32×32 Genlib)"},
+      {"GraphlibBeforeEachSprite",
+       graphlibBlock("clair:", dcw + longs + dcw + longs) +
+           graphlibBlock("foncé:", dcw + longs + dcw + longs) +
+           graphlibBlock("mask:", dcw + longs + dcw + longs),
+       0, ""},
+      {"GraphlibInASpriteOfTheDarkBlock",
+       graphlibBlock("clair:", longs) +
+           graphlibBlock("foncé:", rows(" dc.l\t%1\n", 5) + dcw + rows(" dc.l\t%1\n", 27)) +
+           graphlibBlock("mask:", longs),
+       40,
+       "ligne de taille au milieu d'un sprite, après sa ligne 5: elle n'a sa place qu'avant un "
+       "sprite (32×32 Graphlib)"},
+      {"GraphlibAfterTheLastOfABlock",
+       graphlibBlock("clair:", longs + dcw) + graphlibBlock("foncé:", longs) +
+           graphlibBlock("mask:", longs),
+       34, "ligne de taille sans sprite après elle (32×32 Graphlib)"},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one = expectSameOnThreads(c.text, {});
+    EXPECT_EQ(one.line, c.line);
+    EXPECT_EQ(one.reason, c.reason);
+  }
+}
+
+// The dark block's title as editors leave it: any case, with or without its accent, the accent
+// precomposed or combining, the file in UTF-8 or Latin-1.
+TEST(GraphlibTitles, AsEditorsLeaveThem) {
+  const std::string longs = rows(" dc.l\t%1\n", 32);
+  for (const char* dark : {"foncé:", "FONCÉ:", "fonce:", "Fonce:", "fonce\u0301:", "FONCE\u0301:",
+                           "fonc\xE9:", "FONC\xC9:", "  Foncé:"}) {
+    const std::string text = "CLAIR:\n" + longs + dark + "\n" + longs + "Mask\n" + longs;
+    const Outcome one = expectSameOnThreads(text, {});
+    EXPECT_EQ(one.layout, TextLayout::Graphlib) << dark << ": " << one.reason;
+  }
+  const std::string text = "clair:\n" + longs + "foncée:\n" + longs + "mask:\n" + longs;
+  EXPECT_EQ(expectSameOnThreads(text, {}).reason, "bloc « foncé: » manquant");
+}
+
+// One line each, with what GNU as --mri makes of it: its bytes, or a message. Ky reads the values
+// the assembler assembles, and refuses a line the assembler warns about or refuses.
+struct MriLine {
+  const char* line;
+  const char* bytes;        // as the assembler puts them, in hexadecimal
+  bool assemblerComplains;  // a warning ("zero assumed for missing expression") or an error
+  std::vector<std::uint32_t> values;  // as Ky reads them; empty: refused (or no data)
+};
+
+const MriLine kMriLines[] = {
+    {" dc.w $FFFF,0,0", "ffff00000000", false, {0xFFFF, 0, 0}},
+    {" dc.w $FFFF, 0, 0", "ffff0000", true, {}},
+    {" dc.w 1 ,2", "0001", false, {1}},
+    {" dc.w 1,2 ; c", "00010002", false, {1, 2}},
+    {" dc.w 1,2 junk after a space", "00010002", false, {1, 2}},
+    {" dc.w 1,2\tjunk, 3", "00010002", false, {1, 2}},
+    {" DC.W %101,$F", "0005000f", false, {5, 15}},
+    {" dc.w\t\t1,2", "00010002", false, {1, 2}},
+    {" dc.w 1,", "00010000", true, {}},
+    {" dc.w ,1", "00000001", true, {}},
+    {" dc.w 1,,2", "000100000002", true, {}},
+    {" dc.w 65536", "0000", true, {}},
+    {" dc.l %11111111111111111111111111111111", "ffffffff", false, {0xFFFFFFFF}},
+    {" dc.b 32,2", "2002", false, {32, 2}},
+    {"lab dc.w 1", "0001", false, {1}},
+    {"lab: dc.w 1", "0001", false, {1}},
+    {" lab: dc.w 1", "0001", false, {1}},
+    {"dc.w 1", "", true, {}},
+    {"\t* an indented comment, 1,2", "", false, {}},
+    {"* a comment", "", false, {}},
+};
+
+std::string hexBytes(const DataLine& data) {
+  const int width = data.directive == Directive::Byte   ? 1
+                    : data.directive == Directive::Word ? 2
+                                                        : 4;
+  std::string out;
+  for (int i = 0; i < data.count; ++i)
+    for (int b = width - 1; b >= 0; --b) {
+      char byte[3];
+      std::snprintf(byte, sizeof byte, "%02x",
+                    (data.values[static_cast<std::size_t>(i)] >> (8 * b)) & 0xFF);
+      out += byte;
+    }
+  return out;
+}
+
+TEST(MriReading, EachLineAsTheAssemblerReadsIt) {
+  for (const MriLine& c : kMriLines) {
+    SpriteTextScanner scanner(c.line);
+    ScannedLine scanned;
+    std::vector<std::uint32_t> values;
+    bool refused = false;
+    try {
+      ASSERT_TRUE(scanner.next(scanned));
+      for (int i = 0; scanned.hasData && i < scanned.data.count; ++i)
+        values.push_back(scanned.data.values[static_cast<std::size_t>(i)]);
+      if (scanned.hasData) {
+        EXPECT_EQ(hexBytes(scanned.data), c.bytes) << c.line;
+      }
+    } catch (const SpriteTextError&) {
+      refused = true;
+    }
+    EXPECT_EQ(values, c.values) << c.line;
+    EXPECT_EQ(refused, c.assemblerComplains) << c.line;
+  }
+}
+
+TEST(MriReading, TheAssemblerAgreesWithTheTable) {
+  if (!test::haveMriAssembler()) GTEST_SKIP() << "m68k-linux-gnu-as missing";
+  for (const MriLine& c : kMriLines) {
+    const auto as = test::assembleMri(std::string(c.line) + "\n");
+    ASSERT_TRUE(as);
+    EXPECT_EQ(!as->clean(), c.assemblerComplains) << c.line << ": " << as->messages;
+    if (as->exitStatus != 0) continue;
+    std::string hex;
+    for (const char ch : as->bytes) {
+      char byte[3];
+      std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(ch));
+      hex += byte;
+    }
+    EXPECT_EQ(hex, c.bytes) << c.line;
+  }
+}
+
+void putWord(std::string& out, std::uint32_t v) {
+  out += static_cast<char>((v >> 8) & 0xFF);
+  out += static_cast<char>(v & 0xFF);
+}
+
+// What Ky writes, assembled: the bytes are the rows Ky reads back, in the text's order (Graphlib
+// is left out: GNU as keeps "mask" for a register, and its title "mask:" does not assemble).
+TEST(MriReading, KysTextAssemblesToTheRowsItReadsBack) {
+  if (!test::haveMriAssembler()) GTEST_SKIP() << "m68k-linux-gnu-as missing";
+  for (const LayoutCase& c : kLayouts) {
+    if (c.layout == TextLayout::Graphlib) continue;
+    for (const int v : {0, 1, 3}) {
+      const ConvertSettings settings = headerVariants(c)[static_cast<std::size_t>(v)];
+      const RowSource sheet = randomSheet(ky::edge(c.size), 3, 7);
+      const std::string text = convert(sheet, 3, settings);
+      const SpritePlanes planes = readSpriteText(text, {});
+      std::string expected;
+      for (int y = 0; y < planes.height(); ++y) {
+        const RowBits& r = planes.row(y);
+        if (c.layout == TextLayout::Genlib) {
+          if (y % 32 == 0 && settings.sizeLines) expected += "\x20\x02";
+          for (const std::uint32_t w :
+               {r.dark >> 16, r.light >> 16, r.dark & 0xFFFF, r.light & 0xFFFF})
+            putWord(expected, w);
+        } else {
+          if (c.masked) putWord(expected, r.mask);
+          putWord(expected, r.dark);
+          putWord(expected, r.light);
+        }
+      }
+      const auto as = test::assembleMri(text);
+      ASSERT_TRUE(as);
+      EXPECT_TRUE(as->clean()) << c.name << " " << v << ": " << as->messages;
+      EXPECT_TRUE(as->bytes == expected) << c.name << " " << v;
+    }
+  }
+}
 }  // namespace
 }  // namespace ky

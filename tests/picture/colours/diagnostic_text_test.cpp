@@ -106,6 +106,23 @@ TEST(DiagnosticText, NameWarnings) {
   EXPECT_EQ(nameWarnings({}, 4), Lines{});
 }
 
+TEST(DiagnosticText, NamesTheAssemblerRefusesForWhatTheyAre) {
+  SpriteNameCheck check;
+  check.badNames = {{"a1", 0, 1, 1, NameFault::Reserved},
+                    {"1abc", '1', 2, 2, NameFault::FirstCharacter},
+                    {"%x", '%', 3, 5, NameFault::FirstCharacter},
+                    {"a-b", '-', 6, 6, NameFault::Character}};
+  EXPECT_EQ(nameWarnings(check, 6),
+            (Lines{"Attention: l'étiquette « a1 » (sprite 1) est un nom réservé de l'assembleur "
+                   "(registre ou section): sa ligne d'étiquette ne s'assemblera pas.",
+                   "Attention: le nom « 1abc » (sprite 2) commence par un chiffre: sa ligne "
+                   "d'étiquette ne s'assemblera pas.",
+                   "Attention: le nom « %x » (sprites 3 à 5) commence par le caractère « % »: ses "
+                   "lignes d'étiquette ne s'assembleront pas.",
+                   "Attention: le nom « a-b » (sprite 6) contient le caractère « - »: sa ligne "
+                   "d'étiquette ne s'assemblera pas."}));
+}
+
 TEST(DiagnosticText, TenNameLinesOfAKindThenTheRest) {
   SpriteNameCheck check;
   for (int i = 1; i <= 12; ++i) check.badNames.push_back({"a b", ' ', i, i});
