@@ -1,5 +1,6 @@
 #include "window/open_command.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -38,6 +39,23 @@ void refuse(FormControls& form, const QString& path, const QString& reason) {
                                 .arg(QFileInfo(path).fileName(), reason));
 }
 
+// Return in the file name's completion list accepts the dialog while the list is still open.
+// Qt 6.4 drops the window system's activation of the main window as long as a popup is up, and
+// the list closes only with the dialog, after that activation: the window then has the
+// keyboard's input but never learns it is active, and Tab reaches nothing. The list is closed
+// first, so the activation arrives with no popup in its way.
+class SheetDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void done(int result) override {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+      if (!popup->close()) break;
+    }
+    QFileDialog::done(result);
+  }
+};
+
 }  // namespace
 
 QString chooseSheetFile(QWidget* parent) {
@@ -46,7 +64,7 @@ QString chooseSheetFile(QWidget* parent) {
   // is one no file can be made under, so nothing is read and each write fails quietly.
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-  QFileDialog dialog(parent);
+  SheetDialog dialog(parent);
   // Qt's own dialog on every desktop: the settings path above and the listing below act on it
   // only (a desktop's native dialog keeps a history of its own).
   dialog.setOption(QFileDialog::DontUseNativeDialog);
