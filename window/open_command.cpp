@@ -19,6 +19,7 @@
 #include "picture/files/picture_loader.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
+#include "window/announcer.h"
 #include "window/file_listing.h"
 #include "window/form_controls.h"
 #include "window/name_list.h"
@@ -28,15 +29,17 @@
 namespace ky {
 namespace {
 
-void refuse(FormControls& form, const QString& path, const QString& reason) {
+QString refuse(FormControls& form, const QString& path, const QString& reason) {
   form.Picture1->clearPicture();
   form.Text1->clear();
   form.Text3->clear();
   form.Combo1->clear();
   form.Combo1->setEditText(QStringLiteral("(vide)"));
   form.HScroll1->setRange(0, 0);
-  form.text2->setOutputText(QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.")
-                                .arg(QFileInfo(path).fileName(), reason));
+  const QString name = QFileInfo(path).fileName();
+  form.text2->setOutputText(
+      QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.").arg(name, reason));
+  return QStringLiteral("Impossible d'ouvrir le fichier %1: %2.").arg(name, reason);
 }
 
 // Return in the file name's completion list accepts the dialog while the list is still open.
@@ -79,16 +82,14 @@ QString chooseSheetFile(QWidget* parent) {
   return dialog.selectedFiles().constFirst();
 }
 
-void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
+QString openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   form.Text1->setText(QDir::toNativeSeparators(path));
   try {
     form.Picture1->setPicture(loadPictureFile(QFile::encodeName(path).toStdString()));
   } catch (const PictureError& error) {
-    refuse(form, path, QString::fromUtf8(error.what()));
-    return;
+    return refuse(form, path, QString::fromUtf8(error.what()));
   } catch (const std::bad_alloc&) {
-    refuse(form, path, QString::fromUtf8(kNoMemoryForPicture));
-    return;
+    return refuse(form, path, QString::fromUtf8(kNoMemoryForPicture));
   }
   const Picture& picture = form.Picture1->picture();
   const int count = countSprites(picture, size);
@@ -109,6 +110,7 @@ void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   form.HScroll1->setMinimum(1);
   form.HScroll1->setMaximum(count);
   form.HScroll1->setValue(1);
+  return form.Text3->text() + QStringLiteral(". ") + spokenLine(form.text2->outputText());
 }
 
 }  // namespace ky

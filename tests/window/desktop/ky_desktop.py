@@ -2,8 +2,12 @@
 (xdotool), and watched as a screen reader watches it, through AT-SPI (pyatspi)."""
 
 import os
+import shutil
 import subprocess
+import sys
+import tempfile
 import time
+import unittest
 
 import pyatspi
 from gi.repository import GLib
@@ -184,3 +188,32 @@ class Ky:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+class KyTestCase(unittest.TestCase):
+    """Each test with a ky of its own, started in a folder that holds a copy of the sheet.
+    Run as: TEST.py KY SHEET.bmp"""
+
+    program = None
+    sheet = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        cls.folder = tempfile.mkdtemp()
+        cls.sheet_path = os.path.join(cls.folder, os.path.basename(cls.sheet))
+        shutil.copy(cls.sheet, cls.sheet_path)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def setUp(self):
+        self.desktop.events.clear()
+        self.ky = Ky(self.desktop, self.program, self.folder)
+        self.addCleanup(self.ky.close)
+
+    @classmethod
+    def main(cls):
+        cls.program, cls.sheet = map(os.path.abspath, sys.argv[1:3])
+        unittest.main(argv=sys.argv[:1], verbosity=2)

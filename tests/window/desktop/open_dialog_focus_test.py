@@ -2,15 +2,11 @@
 on "Ouvrir", and Tab walks on from there. Usage: open_dialog_focus_test.py KY SHEET.bmp"""
 
 import os
-import shutil
-import sys
-import tempfile
-import unittest
 
 import pyatspi
 
 import ky_desktop
-from ky_desktop import Desktop, Ky, click, find, key, type_text, visible_ky_windows
+from ky_desktop import click, find, key, type_text, visible_ky_windows
 
 OUVRIR = ("push button", "Ouvrir")
 # The stops that follow "Ouvrir" in the window's tab order.
@@ -18,25 +14,9 @@ AFTER_OUVRIR = [("push button", "Créer"), ("text", "Nombre de sprites"),
                 ("text", "Nom du fichier"), ("radio button", "Sprite 32x32")]
 
 
-class OpenDialogFocusTest(unittest.TestCase):
-    program = None
-    sheet = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.folder = tempfile.mkdtemp()
-        cls.sheet_path = os.path.join(cls.folder, "sheet32.bmp")
-        shutil.copy(cls.sheet, cls.sheet_path)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
-
+class OpenDialogFocusTest(ky_desktop.KyTestCase):
     def setUp(self):
-        self.desktop.events.clear()
-        self.ky = Ky(self.desktop, self.program, self.folder)
-        self.addCleanup(self.ky.close)
+        super().setUp()
         self.assertTrue(self.ky.tab_to(*OUVRIR), "Tab never reached Ouvrir")
         key("space")
         self.dialog = self.ky.wait_active("Open")
@@ -97,5 +77,4 @@ class OpenDialogFocusTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    OpenDialogFocusTest.program, OpenDialogFocusTest.sheet = map(os.path.abspath, sys.argv[1:3])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    OpenDialogFocusTest.main()
