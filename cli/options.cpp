@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/header_text.h"
+#include "engine/licence_notice.h"
 #include "engine/sprite_header.h"
 
 #ifndef KY_VERSION
@@ -420,15 +421,8 @@ std::string helpText() {
          "  ky-convert --reverse ship.s -o ship.bmp\n";
 }
 
-// The layout of GNU programs' --version.
 std::string versionText() {
-  return "ky-convert (Ky) " KY_VERSION
-         "\n"
-         "Copyright (C) 2026 the Ky developers\n"
-         "Licence MIT <https://opensource.org/licenses/MIT>.\n"
-         "Ceci est un logiciel libre. Vous êtes libre de le modifier et de le\n"
-         "redistribuer. Ce logiciel n'est accompagné d'ABSOLUMENT AUCUNE GARANTIE,\n"
-         "dans les limites permises par la loi.\n";
+  return "ky-convert (Ky) " KY_VERSION "\n" + std::string(kLicenceNotice);
 }
 
 }  // namespace ky

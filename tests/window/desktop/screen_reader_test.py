@@ -2,10 +2,13 @@
 the result of Ouvrir, Créer, Copier and Aide told as a notification while the focus stays on the
 button. Usage: screen_reader_test.py KY SHEET32.bmp"""
 
+import configparser
 import os
 
+import pyatspi
+
 import ky_desktop
-from ky_desktop import key, type_text, visible_ky_windows
+from ky_desktop import Ky, find, has_state, key, text_of, type_text, visible_ky_windows
 
 AIDE = "Affiche l'aide du mode dans « Texte produit » (F1)"
 # (role, name, description) of each object under the window, depth first, as Orca reads them.
@@ -112,6 +115,34 @@ class ScreenReaderTest(ky_desktop.KyTestCase):
         self.told(lambda: key("space"), "texte copié", copier)
         # Asked again, told again.
         self.told(lambda: key("space"), "texte copié", copier)
+
+    # ky FILE opens it at start as "Ouvrir" would, in the 32×32 mode. (Said before a screen
+    # reader knows the window, its notification may go unheard; the texts are there.)
+    def test_file_on_the_command_line(self):
+        self.ky.close()
+        self.ky = Ky(self.desktop, self.program, self.folder, [self.sheet_path])
+        self.addCleanup(self.ky.close)
+        window = self.ky.window
+        count = find(window, "text", "Nombre de sprites")
+        self.assertTrue(self.desktop.wait_for(lambda: text_of(count) == "Nombre de sprites: 3"))
+        self.assertEqual(text_of(find(window, "text", "Texte produit")), "Image valide.")
+        self.assertEqual(text_of(find(window, "text", "Nom du fichier")), self.sheet_path)
+        self.assertTrue(has_state(find(window, "radio button", "Sprite 32x32"), pyatspi.STATE_CHECKED))
+        self.assertEqual(self.ky.focused(), ("push button", "Aide"))
+
+    # "Open with Ky" in a file manager: the entry passes the file, names the picture types, and
+    # its window class is the one the window has.
+    def test_desktop_entry_fits_the_window(self):
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(os.path.join(os.environ["KY_SOURCE_DIR"], "resources",
+                                "io.github.kydevelopers.ky.desktop"), encoding="utf-8")
+        fields = entry["Desktop Entry"]
+        self.assertEqual(fields["Exec"], "ky %f")
+        self.assertEqual(fields["MimeType"], "image/bmp;image/png;image/gif;")
+        windows = ky_desktop.xdotool("search", "--onlyvisible", "--class",
+                                     f"^{fields['StartupWMClass']}$").split()
+        self.assertEqual(len(windows), 1)
 
 
 if __name__ == "__main__":
