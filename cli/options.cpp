@@ -100,6 +100,7 @@ struct ParseState {
   bool sizeGiven = false;
   bool formatGiven = false;
   bool endOfOptions = false;
+  bool outputDash = false;  // the last -o given is -o -
 };
 
 // The options that only shape the text of the forward way.
@@ -240,6 +241,7 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       return applyText(settings, entry, value);
     case Option::Output:
       if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
+      state.outputDash = value == "-";
       if (value == "-") {
         options.output.reset();
       } else {
@@ -326,6 +328,7 @@ CommandLine finishReverse(ParseState& state) {
   result.action = CommandLine::Action::Reverse;
   result.reverse.text = state.pictures.front();
   result.reverse.output = state.result.options.output;
+  result.reverse.standardOutputChosen = state.outputDash;
   result.reverse.layout = layout;
   result.reverse.jobs = state.result.options.jobs;
   return result;
@@ -397,7 +400,8 @@ std::string helpText() {
          "  -o, --output FICHIER      écrit le texte (avec --reverse, le bitmap) dans\n"
          "                            FICHIER au lieu de la sortie standard; FICHIER\n"
          "                            n'est remplacé qu'une fois entièrement écrit.\n"
-         "                            -o - écrit sur la sortie standard\n"
+         "                            -o - écrit sur la sortie standard (sans -o, le\n"
+         "                            bitmap n'est pas écrit sur un terminal)\n"
          "  --colours                 au lieu de convertir, liste les couleurs des pixels\n"
          "                            lus: nombre, classe, teinte proche, premier pixel\n"
          "  --strict                  un avertissement est une erreur\n"

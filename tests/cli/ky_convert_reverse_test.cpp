@@ -2,7 +2,11 @@
 // `-o -` in both directions.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <span>
@@ -370,6 +374,54 @@ INSTANTIATE_TEST_SUITE_P(
               {"--reverse", "@", "more.s"},
               "un seul texte attendu, mais aussi « more.s »"}),
     caseName);
+
+// ---- a terminal ------------------------------------------------------------------------------
+
+// The terminal end of a fresh pseudo-terminal, and reading what reached it.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+      ADD_FAILURE() << "no pseudo-terminal";
+  }
+  ~Terminal() {
+    if (master_ >= 0) ::close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  std::string path() const { return master_ >= 0 ? ::ptsname(master_) : "/dev/null"; }
+  std::string shown() const {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+  }
+
+ private:
+  int master_ = -1;
+};
+
+TEST_F(ReverseTest, NoBitmapToATerminalUnlessAskedWithDashO) {
+  const std::string text = write("t.s", rows(16, " dc.w 1,2"));
+  Terminal terminal;
+  ChildOptions toTerminal;
+  toTerminal.stdoutPath = terminal.path();
+  const ChildResult refused = runChild(kProgram, {"--reverse", text}, toTerminal);
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err,
+            "ky-convert: sortie standard: c'est un terminal, le bitmap n'y est pas écrit; "
+            "indiquez -o FICHIER (ou -o - pour l'y écrire quand même)\n");
+  EXPECT_EQ(terminal.shown(), "");
+
+  const ChildResult forced = runChild(kProgram, {"--reverse", text, "-o", "-"}, toTerminal);
+  EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+  EXPECT_TRUE(terminal.shown().starts_with("BM"));
+  // Neither a pipe nor a file is a terminal.
+  EXPECT_EQ(runChild(kProgram, {"--reverse", text}).exitStatus, 0);
+}
 
 // ---- -o - ------------------------------------------------------------------------------------
 
