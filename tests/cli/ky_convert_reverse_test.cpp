@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Usage {
   const char* name;
   std::vector<std::string> args;  // "@" is a valid text
-  std::string message;            // the whole line after "ky-convert: "
+  std::string message;            // the line after "ky-convert: ", before the pointer to --help
 };
 
 void PrintTo(const Usage& c, std::ostream* os) {
@@ -334,7 +334,7 @@ TEST_P(ReverseUsageTest, OneLineExitTwoNothingWritten) {
   const ChildResult r = runChild(kProgram, args);
   EXPECT_EQ(r.exitStatus, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "ky-convert: " + GetParam().message + "\n");
+  EXPECT_EQ(r.err, "ky-convert: " + GetParam().message + " (voir ky-convert --help)\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.s"}));
 }
 
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"--reverse", "--size", "24", "@"},
               "--size: valeur invalide « 24 » (16 ou 32)"},
         Usage{"WithAValue", {"--reverse=yes", "@"}, "--reverse n'accepte pas de valeur"},
-        Usage{"NoText", {"--reverse"}, "aucun texte indiqué (voir ky-convert --help)"},
+        Usage{"NoText", {"--reverse"}, "aucun texte indiqué"},
         Usage{"TwoTexts",
               {"--reverse", "@", "more.s"},
               "un seul texte attendu, mais aussi « more.s »"}),

@@ -439,6 +439,38 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"TwoPictures", {"@", "@"}, "une seule image"},
                       UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
 
+// Every usage error ends by pointing to the help; an option a slip away from a real one names it.
+TEST_F(ScratchTest, UsageErrorsPointToTheHelpAndTheNearestOption) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--colrs", "@"}, "option inconnue: --colrs; voulez-vous dire --colours?"},
+      {{"--colour", "@"}, "option inconnue: --colour; voulez-vous dire --colours?"},
+      {{"--strikt", "@"}, "option inconnue: --strikt; voulez-vous dire --strict?"},
+      {{"--siz=16", "@"}, "option inconnue: --siz; voulez-vous dire --size?"},
+      {{"--sprite", "x", "@"}, "option inconnue: --sprite; voulez-vous dire --sprite-name?"},
+      {{"--bogus", "@"}, "option inconnue: --bogus"},
+      {{"-q", "@"}, "option inconnue: -q"},
+      {{"--size", "24", "@"}, "--size: valeur invalide « 24 » (16 ou 32)"},
+      {{"--size", "16"}, "aucune image indiquée"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ChildResult r = runChild(kProgram, withPicture(args, picture));
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, "ky-convert: " + message + " (voir ky-convert --help)\n");
+  }
+}
+
+// --colors, the spelling of US users and other tools, is --colours.
+TEST_F(ScratchTest, ColorsIsColours) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const ChildResult british = runChild(kProgram, {"--colours", picture});
+  const ChildResult american = runChild(kProgram, {"--colors", picture});
+  ASSERT_EQ(british.exitStatus, 0) << british.err;
+  EXPECT_EQ(american.exitStatus, 0) << american.err;
+  EXPECT_EQ(american.out, british.out);
+  EXPECT_FALSE(american.out.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     NotForThisSize, UsageTest,
     ::testing::Values(
