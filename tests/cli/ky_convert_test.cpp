@@ -230,8 +230,7 @@ TEST_P(GoldenTest, PrintsTheWindowsText) {
 }
 
 const std::string kHeightWarning16 =
-    "ky-convert: @: Attention: la hauteur de l'image\n"
-    "ky-convert: @: n'est pas un multiple de 16 pixels.\n";
+    "ky-convert: @: Attention: la hauteur de l'image n'est pas un multiple de 16 pixels.\n";
 // The near grays of Row0x16x32 and Row0x32x64, and the blank sheets.
 const std::string kNearGray16 =
     "ky-convert: @: Attention: 1 pixel de couleur 191,191,191, proche du gris clair 192,192,192, "
