@@ -195,13 +195,27 @@ int openNamed(const std::string& folder, const std::string& base, std::string& t
   throwIoError(EEXIST);
 }
 
+// The new text is made beside the target, so a folder that takes no new file fails first.
+int openTemporary(const std::string& folder, const std::string& base, std::string& temp,
+                  SignalCleanup& cleanup, std::optional<int>& unnamed) {
+  try {
+    unnamed = openUnnamed(folder);
+    return unnamed ? *unnamed : openNamed(folder, base, temp, cleanup);
+  } catch (const OutputError&) {
+    throw;
+  } catch (const IoError& e) {
+    throw OutputError(folder, "impossible d'y créer le fichier temporaire de " + base + " (" +
+                                  e.what() + "); indiquez avec -o un dossier où écrire");
+  }
+}
+
 void replaceRegular(const Target& target, const std::function<void(TextSink&)>& produce) {
   const std::string folder = parentOf(target.path);
   const std::string base = baseOf(target.path);
   SignalCleanup cleanup;
   std::string temp;
-  const std::optional<int> unnamed = openUnnamed(folder);
-  Descriptor file(unnamed ? *unnamed : openNamed(folder, base, temp, cleanup));
+  std::optional<int> unnamed;
+  Descriptor file(openTemporary(folder, base, temp, cleanup, unnamed));
   try {
     if (target.info && ::fchmod(file.get(), target.info->st_mode & 07777) != 0) throwIoError(errno);
     writeThrough(file.get(), produce);
@@ -211,6 +225,12 @@ void replaceRegular(const Target& target, const std::function<void(TextSink&)>& 
     if (file.close() != 0) throwIoError(errno);
     if (::rename(temp.c_str(), target.path.c_str()) != 0) throwIoError(errno);
     cleanup.disarm();
+  } catch (const IoError& e) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    // Written, synced, named or renamed: the new text did not make it, the old one is there.
+    throw OutputError(temp.empty() ? folder : temp, "fichier temporaire de " + base +
+                                                        " inachevé (" + e.what() + "); " +
+                                                        target.path + " n'a pas changé");
   } catch (...) {
     if (!temp.empty()) ::unlink(temp.c_str());
     throw;
@@ -257,13 +277,17 @@ void DescriptorSink::flush() {
 }
 
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {
-  if (path.empty() || path.back() == '/') throwIoError(EISDIR);
+  // -o names the file itself, not the folder it goes in.
+  const auto folderGiven = [&path] {
+    throw OutputError(path, systemErrorText(EISDIR) + "; indiquez avec -o un nom de fichier");
+  };
+  if (path.empty() || path.back() == '/') folderGiven();
   const Target target = resolve(path);
   if (target.fd) {
     writeThrough(*target.fd, produce);
     return;
   }
-  if (target.info && S_ISDIR(target.info->st_mode)) throwIoError(EISDIR);
+  if (target.info && S_ISDIR(target.info->st_mode)) folderGiven();
   if (target.info && !S_ISREG(target.info->st_mode)) {
     // A pipe or device (a FIFO a script reads, /dev/null) is written to, never replaced.
     Descriptor stream(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC));
@@ -292,6 +316,9 @@ bool deliverResult(const std::optional<std::string>& path, std::string_view subj
     writeResult(path, produce);
   } catch (const std::bad_alloc&) {
     complain(subject, outOfMemory);
+    return false;
+  } catch (const OutputError& e) {
+    complain(e.place(), e.what());
     return false;
   } catch (const IoError& e) {
     complain(path ? std::string_view(*path) : kStandardOutput, e.what());

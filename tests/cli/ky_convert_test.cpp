@@ -722,7 +722,12 @@ TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
       runChild("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" --size 16 --masked -o \"$1\" \"$2\"",
                            kProgram, out, picture});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_TRUE(r.err.starts_with("ky-convert: " + out + ": ")) << r.err;
+  // Named by the folder (or the temporary file) that could not take the text, not the target.
+  EXPECT_TRUE(r.err.starts_with("ky-convert: " + dir_.string())) << r.err;
+  EXPECT_NE(r.err.find(": fichier temporaire de sheet.s inachevé (fichier trop gros); "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(out + " n'a pas changé\n")) << r.err;
   EXPECT_EQ(read(out), "old text\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "sheet.s"}));
 }
@@ -730,11 +735,19 @@ TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
 TEST_F(ScratchTest, UnwritableOutputIsBadInput) {
   // No warning, so that the error is the first line.
   const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
-  for (const std::string& out : {path("missing/sheet.s"), dir_.string()}) {
+  // The place that failed, what failed there and what to do.
+  const std::pair<std::string, std::string> cases[] = {
+      {path("missing/sheet.s"),
+       path("missing") +
+           ": impossible d'y créer le fichier temporaire de sheet.s (fichier ou dossier "
+           "introuvable); indiquez avec -o un dossier où écrire"},
+      {dir_.string(), dir_.string() + ": c'est un dossier; indiquez avec -o un nom de fichier"},
+  };
+  for (const auto& [out, message] : cases) {
     const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", out});
     EXPECT_EQ(r.exitStatus, 1) << out;
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.starts_with("ky-convert: " + out + ": ")) << r.err;
+    EXPECT_EQ(r.err, "ky-convert: " + message + "\n");
   }
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp"}));
 }
