@@ -382,7 +382,9 @@ CommandLine finish(ParseState& state) {
   if (Stop stop = checkOneInput(state)) return std::move(*stop);
   // The table is for reading on the terminal, not a file meant for the assembler.
   if (state.result.options.colours && state.result.options.output)
-    return usageError("--colours écrit sur la sortie standard, sans -o");
+    return usageError(
+        "--colours affiche son tableau sur la sortie standard, pas dans un fichier: retirez -o "
+        "(ou redirigez la sortie avec >)");
   state.result.options.picture = state.pictures.front();
   return std::move(state.result);
 }

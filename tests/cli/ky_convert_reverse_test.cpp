@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Unmasked16AsMasked",
                 rows(16, " dc.w 1,2"),
                 {"--masked"},
-                "1: 2 valeur(s) dans une ligne dc.w, 3 attendues (16×16 masqué)"},
+                "1: 2 valeurs dans une ligne dc.w, 3 attendues (16×16 masqué)"},
         Refusal{"GraphlibAs16",
                 graphlibBlocks(32, 32, 32),
                 {"--size", "16"},

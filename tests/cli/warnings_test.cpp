@@ -244,16 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"it's", "\"q\"", "sprite3"},
                  {"Attention: le nom « it's » (sprite 1) contient une apostrophe" + kBreaks,
                   "Attention: le nom « \"q\" » (sprite 2) contient un guillemet" + kBreaks}},
-        NameCase{
-            "RepeatedName",
-            {"--sprite-name", "hero", "--sprite-name", "x", "--sprite-name", "hero"},
-            {"hero", "x", "hero"},
-            {"Attention: l'étiquette « hero » est faite pour les sprites 1 et 3" + kDuplicate}},
-        NameCase{
-            "GivenNameMeetsTheNumbering",
-            {"--name", "ship", "--sprite-name", "ship3"},
-            {"ship3", "ship2", "ship3"},
-            {"Attention: l'étiquette « ship3 » est faite pour les sprites 1 et 3" + kDuplicate}}));
+        NameCase{"RepeatedName",
+                 {"--sprite-name", "hero", "--sprite-name", "x", "--sprite-name", "hero"},
+                 {"hero", "x", "hero"},
+                 {"Attention: l'étiquette « hero » est donnée aux sprites 1 et 3" + kDuplicate}},
+        NameCase{"GivenNameMeetsTheNumbering",
+                 {"--name", "ship", "--sprite-name", "ship3"},
+                 {"ship3", "ship2", "ship3"},
+                 {"Attention: l'étiquette « ship3 » est donnée aux sprites 1 et 3" + kDuplicate}}));
 
 }  // namespace
 }  // namespace ky::test
