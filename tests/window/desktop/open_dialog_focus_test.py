@@ -1,8 +1,6 @@
 """After "Ouvrir"'s dialog, however it was closed, Ky's window is active again, the focus is back
 on "Ouvrir", and Tab walks on from there. Usage: open_dialog_focus_test.py KY SHEET.bmp"""
 
-import os
-
 import pyatspi
 
 import ky_desktop
