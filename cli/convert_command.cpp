@@ -21,17 +21,6 @@
 namespace ky {
 namespace {
 
-// The sheet report as warning lines: its non-empty lines, in order.
-void reportWarnings(std::string_view subject, std::string_view report) {
-  while (!report.empty()) {
-    const auto end = report.find_first_of("\r\n");
-    const std::string_view line = report.substr(0, end);
-    if (!line.empty()) complain(subject, line);
-    if (end == std::string_view::npos) break;
-    report.remove_prefix(end + 1);
-  }
-}
-
 // --colours: the census as a table instead of the text.
 int printColours(const Picture& picture, SpriteSize size) {
   try {
@@ -67,16 +56,15 @@ int runConvert(const ConvertOptions& options) {
   if (options.colours) return printColours(picture, size);
   const int count = countSprites(picture, size);
   const ValidationReport report = validateSheet(picture, size, count);
-  const std::vector<std::string> warnings = conversionWarnings(picture, options, count);
-  if (report.warning || !warnings.empty()) {
-    if (options.strict) {
-      for (const std::string& line : strictErrorLines(report.warning ? report.text : "", warnings))
-        complain(subject, line);
-      return kExitBadInput;
-    }
-    if (report.warning) reportWarnings(subject, report.text);
-    for (const std::string& line : warnings) complain(subject, line);
+  // The report's warnings first, one line each, then the others.
+  std::vector<std::string> warnings = report.warnings;
+  for (std::string& line : conversionWarnings(picture, options, count))
+    warnings.push_back(std::move(line));
+  if (options.strict && !warnings.empty()) {
+    for (const std::string& line : strictErrorLines(warnings)) complain(subject, line);
+    return kExitBadInput;
   }
+  for (const std::string& line : warnings) complain(subject, line);
 
   // The text is streamed out as it is made: holding all of it would cost as much as making it.
   const ConvertSettings settings = settingsForSheet(options, count);

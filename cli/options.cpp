@@ -7,6 +7,7 @@
 
 #include "engine/header_text.h"
 #include "engine/quoting.h"
+#include "engine/licence_notice.h"
 #include "engine/sprite_header.h"
 
 #ifndef KY_VERSION
@@ -55,6 +56,8 @@ constexpr std::array kOptions{
     OptionSpec{"--comment", "", true, Option::Comment},
     OptionSpec{"--output", "-o", true, Option::Output},
     OptionSpec{"--colours", "", false, Option::Colours},
+    // The spelling of US users and of other tools.
+    OptionSpec{"--colors", "", false, Option::Colours},
     OptionSpec{"--strict", "", false, Option::Strict},
     OptionSpec{"--jobs", "-j", true, Option::Jobs},
     OptionSpec{"--help", "-h", false, Option::Help},
@@ -69,11 +72,51 @@ const OptionSpec* findOption(std::string_view name) {
   return nullptr;
 }
 
+// Every usage error ends on where to read how it is used.
 CommandLine usageError(std::string message) {
   CommandLine result;
   result.action = CommandLine::Action::UsageError;
-  result.error = std::move(message);
+  result.error = std::move(message) + " (voir ky-convert --help)";
   return result;
+}
+
+// Letters to insert, remove or change to turn one word into the other.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "option inconnue: --colurs; voulez-vous dire --colours?" for a long option a typing slip away
+// from a real one (or the start of one), the nearest first.
+std::string unknownOption(std::string_view name) {
+  std::string message = "option inconnue: " + std::string(name);
+  if (!name.starts_with("--") || name.size() < 4) return message;
+  const OptionSpec* nearest = nullptr;
+  std::size_t best = 3;
+  for (const OptionSpec& entry : kOptions) {
+    const std::size_t distance =
+        entry.longName.starts_with(name) ? 1 : editDistance(name, entry.longName);
+    if (distance < best) {
+      best = distance;
+      nearest = &entry;
+    }
+  }
+  if (nearest == nullptr) return message;
+  // Named by its first spelling: --colours, not --colors.
+  const auto first = std::find_if(kOptions.begin(), kOptions.end(), [nearest](const OptionSpec& e) {
+    return e.option == nearest->option;
+  });
+  return message + "; voulez-vous dire " + std::string(first->longName) + "?";
 }
 
 CommandLine action(CommandLine::Action a) {
@@ -96,6 +139,7 @@ struct ParseState {
   bool sizeGiven = false;
   bool formatGiven = false;
   bool endOfOptions = false;
+  bool outputDash = false;  // the last -o given is -o -
 };
 
 // The options that only shape the text of the forward way.
@@ -236,6 +280,7 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       return applyText(settings, entry, value);
     case Option::Output:
       if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
+      state.outputDash = value == "-";
       if (value == "-") {
         options.output.reset();
       } else {
@@ -271,7 +316,7 @@ Stop takeArgument(ParseState& state, std::span<const std::string_view> args, std
   }
   const SplitOption option = splitOption(arg);
   const OptionSpec* entry = findOption(option.name);
-  if (entry == nullptr) return usageError("option inconnue: " + std::string(option.name));
+  if (entry == nullptr) return usageError(unknownOption(option.name));
   std::string_view value;
   if (Stop stop = takeValue(args, i, *entry, option, value)) return stop;
   return applyOption(state, *entry, option.name, value);
@@ -291,8 +336,7 @@ Stop checkSize(const ParseState& state, std::optional<SpriteSize> size) {
 // One picture, or with --reverse one text.
 Stop checkOneInput(const ParseState& state) {
   if (state.pictures.empty()) {
-    return usageError(state.reverse ? "aucun texte indiqué (voir ky-convert --help)"
-                                    : "aucune image indiquée (voir ky-convert --help)");
+    return usageError(state.reverse ? "aucun texte indiqué" : "aucune image indiquée");
   }
   if (state.pictures.size() > 1) {
     return usageError(
@@ -322,6 +366,7 @@ CommandLine finishReverse(ParseState& state) {
   result.action = CommandLine::Action::Reverse;
   result.reverse.text = state.pictures.front();
   result.reverse.output = state.result.options.output;
+  result.reverse.standardOutputChosen = state.outputDash;
   result.reverse.layout = layout;
   result.reverse.jobs = state.result.options.jobs;
   return result;
@@ -334,7 +379,9 @@ CommandLine finish(ParseState& state) {
   if (Stop stop = checkOneInput(state)) return std::move(*stop);
   // The table is for reading on the terminal, not a file meant for the assembler.
   if (state.result.options.colours && state.result.options.output)
-    return usageError("--colours écrit sur la sortie standard, sans -o");
+    return usageError(
+        "--colours affiche son tableau sur la sortie standard, pas dans un fichier: retirez -o "
+        "(ou redirigez la sortie avec >)");
   state.result.options.picture = state.pictures.front();
   return std::move(state.result);
 }
@@ -393,9 +440,11 @@ std::string helpText() {
          "  -o, --output FICHIER      écrit le texte (avec --reverse, le bitmap) dans\n"
          "                            FICHIER au lieu de la sortie standard; FICHIER\n"
          "                            n'est remplacé qu'une fois entièrement écrit.\n"
-         "                            -o - écrit sur la sortie standard\n"
+         "                            -o - écrit sur la sortie standard (sans -o, le\n"
+         "                            bitmap n'est pas écrit sur un terminal)\n"
          "  --colours                 au lieu de convertir, liste les couleurs des pixels\n"
          "                            lus: nombre, classe, teinte proche, premier pixel\n"
+         "                            (--colors de même)\n"
          "  --strict                  un avertissement est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
          "  -h, --help                affiche cette aide\n"
@@ -417,15 +466,8 @@ std::string helpText() {
          "  ky-convert --reverse ship.s -o ship.bmp\n";
 }
 
-// The layout of GNU programs' --version.
 std::string versionText() {
-  return "ky-convert (Ky) " KY_VERSION
-         "\n"
-         "Copyright (C) 2026 the Ky developers\n"
-         "Licence MIT <https://opensource.org/licenses/MIT>.\n"
-         "Ceci est un logiciel libre. Vous êtes libre de le modifier et de le\n"
-         "redistribuer. Ce logiciel n'est accompagné d'ABSOLUMENT AUCUNE GARANTIE,\n"
-         "dans les limites permises par la loi.\n";
+  return "ky-convert (Ky) " KY_VERSION "\n" + std::string(kLicenceNotice);
 }
 
 }  // namespace ky

@@ -272,16 +272,31 @@ int openNamed(const std::string& folder, const std::string& prefix, std::string&
   throwIoError(EEXIST);
 }
 
+// The new text is made beside the target, so a folder that takes no new file fails first.
+int openTemporary(const std::string& folder, const std::string& base, const std::string& prefix,
+                  std::string& temp, SignalCleanup& cleanup, std::optional<int>& unnamed) {
+  try {
+    unnamed = openUnnamed(folder);
+    // Locked before it has a name, so that no other run takes it for a leftover.
+    if (unnamed) ::flock(*unnamed, LOCK_EX);  // where there are no locks, none is needed
+    return unnamed ? *unnamed : openNamed(folder, prefix, temp, cleanup);
+  } catch (const OutputError&) {
+    throw;
+  } catch (const IoError& e) {
+    throw OutputError(folder, "impossible d'y créer le fichier temporaire de " + base + " (" +
+                                  e.what() + "); indiquez avec -o un dossier où écrire");
+  }
+}
+
 void replaceRegular(const Target& target, const std::function<void(TextSink&)>& produce) {
   const std::string folder = parentOf(target.path);
-  const std::string prefix = temporaryPrefix(folder, baseOf(target.path));
+  const std::string base = baseOf(target.path);
+  const std::string prefix = temporaryPrefix(folder, base);
   removeLeftovers(folder, prefix);
   SignalCleanup cleanup;
   std::string temp;
-  const std::optional<int> unnamed = openUnnamed(folder);
-  // Locked before it has a name, so that no other run takes it for a leftover.
-  if (unnamed) ::flock(*unnamed, LOCK_EX);  // where there are no locks, none is needed
-  Descriptor file(unnamed ? *unnamed : openNamed(folder, prefix, temp, cleanup));
+  std::optional<int> unnamed;
+  Descriptor file(openTemporary(folder, base, prefix, temp, cleanup, unnamed));
   try {
     // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
     // as its owner.
@@ -293,6 +308,12 @@ void replaceRegular(const Target& target, const std::function<void(TextSink&)>& 
     if (file.close() != 0) throwIoError(errno);
     if (::rename(temp.c_str(), target.path.c_str()) != 0) throwIoError(errno);
     cleanup.disarm();
+  } catch (const IoError& e) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    // Written, synced, named or renamed: the new text did not make it, the old one is there.
+    throw OutputError(temp.empty() ? folder : temp, "fichier temporaire de " + base +
+                                                        " inachevé (" + e.what() + "); " +
+                                                        target.path + " n'a pas changé");
   } catch (...) {
     if (!temp.empty()) ::unlink(temp.c_str());
     throw;
@@ -339,13 +360,17 @@ void DescriptorSink::flush() {
 }
 
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {
-  if (path.empty() || path.back() == '/') throwIoError(EISDIR);
+  // -o names the file itself, not the folder it goes in.
+  const auto folderGiven = [&path] {
+    throw OutputError(path, systemErrorText(EISDIR) + "; indiquez avec -o un nom de fichier");
+  };
+  if (path.empty() || path.back() == '/') folderGiven();
   const Target target = resolve(path);
   if (target.fd) {
     writeThrough(*target.fd, produce);
     return;
   }
-  if (target.info && S_ISDIR(target.info->st_mode)) throwIoError(EISDIR);
+  if (target.info && S_ISDIR(target.info->st_mode)) folderGiven();
   if (target.info && !S_ISREG(target.info->st_mode)) {
     // A pipe or device (a FIFO a script reads, /dev/null) is written to, never replaced.
     Descriptor stream(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC));
@@ -374,6 +399,9 @@ bool deliverResult(const std::optional<std::string>& path, std::string_view subj
     writeResult(path, produce);
   } catch (const std::bad_alloc&) {
     complain(subject, outOfMemory);
+    return false;
+  } catch (const OutputError& e) {
+    complain(e.place(), e.what());
     return false;
   } catch (const IoError& e) {
     complain(path ? std::string_view(*path) : kStandardOutput, e.what());

@@ -4,11 +4,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/text_sink.h"
 #include "picture/files/io_error.h"
 
 namespace ky {
+
+// A failed -o named by the place that failed (the folder, the temporary file) rather than the
+// target, which may well exist: what() says what could not be done there and what to do.
+class OutputError : public IoError {
+ public:
+  OutputError(std::string place, const std::string& reason)
+      : IoError(reason), place_(std::move(place)) {}
+  const std::string& place() const { return place_; }
+
+ private:
+  std::string place_;
+};
 
 // Writes all of text to fd, retrying short writes. Throws IoError.
 void writeAll(int fd, std::string_view text);
@@ -35,7 +48,8 @@ class DescriptorSink final : public TextSink {
 // and nothing is left beside it, but for a named file after SIGKILL, which the next call for the
 // same path removes. Links are followed to the file they name (a dangling one creates it); a pipe,
 // a device or a descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
-// Throws IoError; produce's exceptions pass through.
+// Throws IoError (an OutputError where the folder or the temporary file failed); produce's
+// exceptions pass through.
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
 
 // What replaceFile's temporary names for the file base in folder start with (16 hexadecimal

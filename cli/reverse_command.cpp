@@ -33,6 +33,13 @@ bool refuseIfChanged(const InputBytes& input, const std::string& subject) {
 }  // namespace
 
 int runReverse(const ReverseOptions& options) {
+  // A bitmap on a terminal is noise at best, and can set the terminal's modes.
+  if (!options.output && !options.standardOutputChosen && ::isatty(STDOUT_FILENO) == 1) {
+    complain(kStandardOutput,
+             "c'est un terminal, le bitmap n'y est pas écrit; indiquez -o FICHIER (ou -o - pour "
+             "l'y écrire quand même)");
+    return kExitUsage;
+  }
   const std::string subject = options.text == "-" ? std::string(kStandardInput) : options.text;
   InputBytes input;
   try {

@@ -12,6 +12,7 @@ namespace ky {
 struct ReverseOptions {
   std::string text;                   // the assembler text; "-" is standard input
   std::optional<std::string> output;  // the bitmap; standard output when empty
+  bool standardOutputChosen = false;  // -o -: standard output even when it is a terminal
   LayoutOptions layout;               // what is left unset is found from the text
   int jobs = 0;                       // threads to read on; 0: the hardware threads
 };

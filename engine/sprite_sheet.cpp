@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ky {
 
@@ -22,18 +24,19 @@ ValidationReport validateSheet(const PixelSource& source, SpriteSize size, int c
   const int s = edge(size);
   const char* sizeText = s == 32 ? "32" : "16";
   ValidationReport report;
-  if (source.width() > s) {
-    report.text += "Attention: la largeur de l'image\r\nn'est pas ";
-    report.text += sizeText;
-    report.text += " pixels.";
+  // Each warning is two lines in the window's text, one in the list.
+  const auto warn = [&report](std::string_view before, const std::string& after) {
+    report.text.append(before).append("\r\n").append(after);
+    report.warnings.push_back(std::string(before) + " " + after);
     report.warning = true;
-  }
+  };
+  if (source.width() > s)
+    warn("Attention: la largeur de l'image", "n'est pas " + std::string(sizeText) + " pixels.");
   if (static_cast<std::int64_t>(source.height()) - static_cast<std::int64_t>(count) * s != 0) {
     // The two line breaks come first even without a width warning.
-    report.text += "\r\n\r\nAttention: la hauteur de l'image\r\nn'est pas un multiple de ";
-    report.text += sizeText;
-    report.text += " pixels.";
-    report.warning = true;
+    report.text += "\r\n\r\n";
+    warn("Attention: la hauteur de l'image",
+         "n'est pas un multiple de " + std::string(sizeText) + " pixels.");
   }
   if (!report.warning) report.text = "Image valide.";
   return report;

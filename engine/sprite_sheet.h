@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/pixel_source.h"
 #include "engine/sprite_size.h"
@@ -23,9 +24,12 @@ class SpriteSheet {
   SpriteSize size_;
 };
 
+// The window's report text, and beside it each of its warnings as one line ("Attention: la
+// largeur de l'image n'est pas 32 pixels."), for whoever shows them apart.
 struct ValidationReport {
   std::string text;
   bool warning = false;
+  std::vector<std::string> warnings;
 };
 
 // Probes down column 0 every S rows until a read falls outside: max(1, ceil(height / S)).

@@ -9,6 +9,12 @@
 namespace ky {
 namespace {
 
+// "1 ligne", "2 lignes": French counts 0 and 1 in the singular.
+template <typename N>
+std::string counted(N n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n > 1 ? many : one);
+}
+
 using LayoutSet = unsigned;
 
 constexpr LayoutSet bit(TextLayout layout) {
@@ -182,7 +188,7 @@ TextLayout Reader::detect(const DataLine& d, int line) const {
     found = unmasked ? TextLayout::Sprite16Unmasked : TextLayout::Graphlib;
   } else {
     throw SpriteTextError(
-        line, std::to_string(d.count) + " valeur(s) dans une ligne dc.w (2, 3 ou 4 attendues)");
+        line, counted(d.count, "valeur", "valeurs") + " dans une ligne dc.w (2, 3 ou 4 attendues)");
   }
   if ((allowed_ & bit(found)) == 0) {
     throw SpriteTextError(line, "ligne au format " + std::string(layoutName(found)) + ", mais " +
@@ -232,7 +238,7 @@ void Reader::wrongLine(const DataLine& d, int line, int expected) const {
   if (expected == 0 || d.directive != Directive::Word)
     throw SpriteTextError(
         line, "ligne " + std::string(directiveName(d.directive)) + " inattendue" + where);
-  throw SpriteTextError(line, std::to_string(d.count) + " valeur(s) dans une ligne dc.w, " +
+  throw SpriteTextError(line, counted(d.count, "valeur", "valeurs") + " dans une ligne dc.w, " +
                                   std::to_string(expected) + " attendues" + where);
 }
 
@@ -266,8 +272,8 @@ void Reader::graphlib(const DataLine& d, int line) {
   }
   if (d.directive != Directive::Long || d.count != 1) {
     if (d.directive == Directive::Long)
-      throw SpriteTextError(line,
-                            std::to_string(d.count) + " valeurs dans une ligne dc.l, 1 attendue");
+      throw SpriteTextError(
+          line, counted(d.count, "valeur", "valeurs") + " dans une ligne dc.l, 1 attendue");
     wrongLine(d, line, 0);
   }
   if (block_ == kCarried) {
@@ -407,9 +413,10 @@ void Reader::checkBlocks(int lastLine) const {
   }
   for (std::size_t b = 1; b < 3; ++b) {
     if (blockRows_[b] == blockRows_[0]) continue;
-    throw SpriteTextError(
-        titleLine_[b], "bloc " + titleText(int(b)) + " de " + std::to_string(blockRows_[b]) +
-                           " lignes, " + titleText(0) + " en a " + std::to_string(blockRows_[0]));
+    throw SpriteTextError(titleLine_[b], "bloc " + titleText(int(b)) + " de " +
+                                             counted(blockRows_[b], "ligne", "lignes") + ", " +
+                                             titleText(0) + " en a " +
+                                             std::to_string(blockRows_[0]));
   }
 }
 
@@ -427,10 +434,12 @@ SpritePlanes Reader::finish(std::string_view text, int lastLine) {
   checkSizeLines();
   const int edge = ky::edge(layoutSize(layout));
   if (blockRows_[0] % static_cast<std::size_t>(edge) != 0) {
-    const std::string what =
-        layout == TextLayout::Graphlib ? "lignes dans le bloc « clair: »" : "lignes de sprite";
-    throw SpriteTextError(lastRowLine_[0], std::to_string(blockRows_[0]) + " " + what +
-                                               ": pas un multiple de " + std::to_string(edge));
+    const bool graphlib = layout == TextLayout::Graphlib;
+    const std::string rows = graphlib
+                                 ? counted(blockRows_[0], "ligne dans le bloc « clair: »",
+                                           "lignes dans le bloc « clair: »")
+                                 : counted(blockRows_[0], "ligne de sprite", "lignes de sprite");
+    throw SpriteTextError(lastRowLine_[0], rows + ": pas un multiple de " + std::to_string(edge));
   }
   joined_.insert(joined_.begin(), std::move(rows_));
   return SpritePlanes(layout, std::move(joined_));

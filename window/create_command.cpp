@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/sprite_sheet.h"
+#include "window/announcer.h"
 #include "window/form_controls.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
@@ -67,12 +68,18 @@ QString createStatusText(SpriteSize size, int count, bool secondFormat) {
       .arg(large ? QStringLiteral("32*32") : QStringLiteral("16*16"), layout);
 }
 
-void runCreate(FormControls& form, const QString& iconPath, const Converter& convert,
-               const std::function<void(int)>& followSprite) {
+QString createdText(int count) {
+  // French counts 0 and 1 in the singular.
+  return count > 1 ? QStringLiteral("%1 sprites cr\u00E9\u00E9s").arg(count)
+                   : QStringLiteral("%1 sprite cr\u00E9\u00E9").arg(count);
+}
+
+QString runCreate(FormControls& form, const QString& iconPath, const Converter& convert,
+                  const std::function<void(int)>& followSprite) {
   const BusyCursor busy(iconPath);
   if (form.Text1->text().isEmpty() || form.Picture1->picture().isNull()) {
     form.text2->setOutputText(QString::fromUtf8(kNoFileText));
-    return;
+    return QString::fromUtf8(kNoFileText);
   }
   const ConvertSettings settings = readSettings(form);
   const Picture& picture = form.Picture1->picture();
@@ -88,11 +95,13 @@ void runCreate(FormControls& form, const QString& iconPath, const Converter& con
     const std::string text = convert(picture, count, settings, progress);
     progress.finish();
     form.text2->setOutputText(QString::fromStdString(text));
+    return createdText(count);
   } catch (const std::bad_alloc&) {
     form.text2->showMemoryText();
   } catch (const std::length_error&) {
     form.text2->showMemoryText();
   }
+  return spokenLine(QString::fromUtf8(kMemoryText));
 }
 
 }  // namespace ky

@@ -26,9 +26,13 @@ QString createStatusText(SpriteSize size, int count, bool secondFormat);
 
 inline constexpr const char* kNoFileText = "Aucun fichier s\u00E9lectionn\u00E9...";
 
+// "3 sprites créés", "1 sprite créé": what a screen reader says once "Créer" has made its text.
+QString createdText(int count);
+
 // "Créer": converts the opened sheet into the output box, with busy cursor (the mode's icon at
 // iconPath), status text and progress; each sprite the conversion starts goes to followSprite.
-void runCreate(FormControls& form, const QString& iconPath, const Converter& convert,
-               const std::function<void(int)>& followSprite);
+// Returns the result in one line for a screen reader.
+QString runCreate(FormControls& form, const QString& iconPath, const Converter& convert,
+                  const std::function<void(int)>& followSprite);
 
 }  // namespace ky

@@ -18,6 +18,8 @@
 
 #include <utility>
 
+#include "window/accessible_roles.h"
+#include "window/announcer.h"
 #include "window/help_texts.h"
 #include "window/mode_look.h"
 #include "window/name_list.h"
@@ -36,6 +38,7 @@ Form1::Form1(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
   initWindowResources();
+  installAccessibleRoles();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Ky 16x16-32x32"));
   setFont(windowFont());
@@ -44,6 +47,7 @@ Form1::Form1(QWidget* parent)
   setFixedSize(585, 313);
   placeOnScreen();
   build(this);
+  announcer_ = new Announcer(this);
 
   connect(sizeGroup, &QButtonGroup::idToggled, this, [this](int edgeId, bool on) {
     if (on) enterMode(static_cast<SpriteSize>(edgeId));
@@ -128,6 +132,11 @@ void Form1::renameSprite() {
 
 void Form1::copyOutput() {
   QGuiApplication::clipboard()->setText(text2->outputText());
+  announcer_->say(QStringLiteral("texte copi\u00E9"));
+}
+
+QString Form1::announcement() const {
+  return announcer_->message();
 }
 
 void Form1::openSheet() {
@@ -138,15 +147,17 @@ void Form1::openSheet() {
 }
 
 void Form1::openFile(const QString& path) {
-  openSheetFile(*this, spriteSize(), path);
+  announcer_->say(openSheetFile(*this, spriteSize(), path));
 }
 
 void Form1::createSource() {
-  runCreate(*this, modeLook(spriteSize()).iconPath, convert_, [this](int n) { goToSprite(n); });
+  announcer_->say(runCreate(*this, modeLook(spriteSize()).iconPath, convert_,
+                            [this](int n) { goToSprite(n); }));
 }
 
 void Form1::showHelp() {
   text2->setOutputText(helpText(spriteSize()));
+  announcer_->say(QStringLiteral("Aide affich\u00E9e dans \u00AB Texte produit \u00BB"));
 }
 
 namespace {

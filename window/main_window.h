@@ -18,6 +18,8 @@ class QShowEvent;
 
 namespace ky {
 
+class Announcer;
+
 // Ky's one window. It holds all state: the sheet in Picture1, the settings, names and texts in
 // the controls themselves. The mode is 32×32 exactly while Option4 is selected.
 class Form1 final : public QWidget, public FormControls {
@@ -40,8 +42,10 @@ class Form1 final : public QWidget, public FormControls {
   // Seams for tests: who answers the open dialog, and what "Créer" converts with.
   void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
   void setConverter(Converter convert) { convert_ = std::move(convert); }
-  // "Ouvrir" without the dialog: what a dropped file goes through.
+  // "Ouvrir" without the dialog: what a dropped file and a file on the command line go through.
   void openFile(const QString& path);
+  // The last result told to screen readers.
+  QString announcement() const;
 
  public slots:
   void openSheet();
@@ -63,6 +67,8 @@ class Form1 final : public QWidget, public FormControls {
   void selectSprite(int nameIndex);
   void renameSprite();
 
+  // Tells a screen reader what a command did; not one of the form's controls.
+  Announcer* announcer_ = nullptr;
   FileChooser chooseFile_ = chooseSheetFile;
   Converter convert_ = static_cast<std::string (*)(const PixelSource&, int, const ConvertSettings&,
                                                    ConversionObserver&)>(convertSheet);

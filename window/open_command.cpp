@@ -1,5 +1,6 @@
 #include "window/open_command.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include "picture/files/picture_reader.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
+#include "window/announcer.h"
 #include "window/file_listing.h"
 #include "window/form_controls.h"
 #include "window/name_list.h"
@@ -27,16 +29,35 @@
 namespace ky {
 namespace {
 
-void refuse(FormControls& form, const QString& path, const QString& reason) {
+QString refuse(FormControls& form, const QString& path, const QString& reason) {
   form.Picture1->clearPicture();
   form.Text1->clear();
   form.Text3->clear();
   form.Combo1->clear();
   form.Combo1->setEditText(QStringLiteral("(vide)"));
   form.HScroll1->setRange(0, 0);
-  form.text2->setOutputText(QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.")
-                                .arg(QFileInfo(path).fileName(), reason));
+  const QString name = QFileInfo(path).fileName();
+  form.text2->setOutputText(
+      QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.").arg(name, reason));
+  return QStringLiteral("Impossible d'ouvrir le fichier %1: %2.").arg(name, reason);
 }
+
+// Return in the file name's completion list accepts the dialog while the list is still open.
+// Qt 6.4 drops the window system's activation of the main window as long as a popup is up, and
+// the list closes only with the dialog, after that activation: the window then has the
+// keyboard's input but never learns it is active, and Tab reaches nothing. The list is closed
+// first, so the activation arrives with no popup in its way.
+class SheetDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void done(int result) override {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+      if (!popup->close()) break;
+    }
+    QFileDialog::done(result);
+  }
+};
 
 }  // namespace
 
@@ -46,7 +67,7 @@ QString chooseSheetFile(QWidget* parent) {
   // is one no file can be made under, so nothing is read and each write fails quietly.
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-  QFileDialog dialog(parent);
+  SheetDialog dialog(parent);
   // Qt's own dialog on every desktop: the settings path above and the listing below act on it
   // only (a desktop's native dialog keeps a history of its own).
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -61,17 +82,15 @@ QString chooseSheetFile(QWidget* parent) {
   return dialog.selectedFiles().constFirst();
 }
 
-void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
+QString openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   form.Text1->setText(QDir::toNativeSeparators(path));
   try {
     form.Picture1->setPicture(
         readPictureFile(QFile::encodeName(path).toStdString(), {}, FileKinds::RegularOnly));
   } catch (const PictureError& error) {
-    refuse(form, path, QString::fromUtf8(error.what()));
-    return;
+    return refuse(form, path, QString::fromUtf8(error.what()));
   } catch (const std::bad_alloc&) {
-    refuse(form, path, QString::fromUtf8(kNoMemoryForPicture));
-    return;
+    return refuse(form, path, QString::fromUtf8(kNoMemoryForPicture));
   }
   const Picture& picture = form.Picture1->picture();
   const int count = countSprites(picture, size);
@@ -92,6 +111,7 @@ void openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
   form.HScroll1->setMinimum(1);
   form.HScroll1->setMaximum(count);
   form.HScroll1->setValue(1);
+  return form.Text3->text() + QStringLiteral(". ") + spokenLine(form.text2->outputText());
 }
 
 }  // namespace ky

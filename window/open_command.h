@@ -21,7 +21,8 @@ QString chooseSheetFile(QWidget* parent);
 
 // "Ouvrir" once a file is chosen: loads it into Picture1, counts and checks it for size, lists the
 // sprite names and puts the scroll bar on the first sprite. A file that cannot be used empties the
-// sheet, the file name, the count and the list, and says why in the output box.
-void openSheetFile(FormControls& form, SpriteSize size, const QString& path);
+// sheet, the file name, the count and the list, and says why in the output box. Returns the count
+// and the report, or the refusal, in one line for a screen reader.
+QString openSheetFile(FormControls& form, SpriteSize size, const QString& path);
 
 }  // namespace ky

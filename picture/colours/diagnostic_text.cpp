@@ -109,7 +109,7 @@ std::string spriteList(const std::vector<int>& sprites) {
 }
 
 std::string duplicateLine(const DuplicateLabel& duplicate) {
-  return "Attention: l'étiquette " + quoted(duplicate.name) + " est faite pour les sprites " +
+  return "Attention: l'étiquette " + quoted(duplicate.name) + " est donnée aux sprites " +
          spriteList(duplicate.sprites) + ": l'assembleur s'arrêtera sur « Duplicate Symbol ».";
 }
 
@@ -198,8 +198,8 @@ std::vector<std::string> nameWarnings(const SpriteNameCheck& check, int count) {
   }
   appendCapped(lines, check.badNames, badNameLine, "autre nom de ce genre",
                "autres noms de ce genre");
-  appendCapped(lines, check.duplicates, duplicateLine, "autre étiquette faite deux fois",
-               "autres étiquettes faites plusieurs fois");
+  appendCapped(lines, check.duplicates, duplicateLine, "autre étiquette donnée deux fois",
+               "autres étiquettes données plusieurs fois");
   return lines;
 }
 

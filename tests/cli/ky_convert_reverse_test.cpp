@@ -2,7 +2,11 @@
 // `-o -` in both directions.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <span>
@@ -296,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Unmasked16AsMasked",
                 rows(16, " dc.w 1,2"),
                 {"--masked"},
-                "1: 2 valeur(s) dans une ligne dc.w, 3 attendues (16×16 masqué)"},
+                "1: 2 valeurs dans une ligne dc.w, 3 attendues (16×16 masqué)"},
         Refusal{"GraphlibAs16",
                 graphlibBlocks(32, 32, 32),
                 {"--size", "16"},
@@ -312,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Usage {
   const char* name;
   std::vector<std::string> args;  // "@" is a valid text
-  std::string message;            // the whole line after "ky-convert: "
+  std::string message;            // the line after "ky-convert: ", before the pointer to --help
 };
 
 void PrintTo(const Usage& c, std::ostream* os) {
@@ -330,7 +334,7 @@ TEST_P(ReverseUsageTest, OneLineExitTwoNothingWritten) {
   const ChildResult r = runChild(kProgram, args);
   EXPECT_EQ(r.exitStatus, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "ky-convert: " + GetParam().message + "\n");
+  EXPECT_EQ(r.err, "ky-convert: " + GetParam().message + " (voir ky-convert --help)\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.s"}));
 }
 
@@ -365,11 +369,59 @@ INSTANTIATE_TEST_SUITE_P(
               {"--reverse", "--size", "24", "@"},
               "--size: valeur invalide « 24 » (16 ou 32)"},
         Usage{"WithAValue", {"--reverse=yes", "@"}, "--reverse n'accepte pas de valeur"},
-        Usage{"NoText", {"--reverse"}, "aucun texte indiqué (voir ky-convert --help)"},
+        Usage{"NoText", {"--reverse"}, "aucun texte indiqué"},
         Usage{"TwoTexts",
               {"--reverse", "@", "more.s"},
               "un seul texte attendu, mais aussi « more.s »"}),
     caseName);
+
+// ---- a terminal ------------------------------------------------------------------------------
+
+// The terminal end of a fresh pseudo-terminal, and reading what reached it.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+      ADD_FAILURE() << "no pseudo-terminal";
+  }
+  ~Terminal() {
+    if (master_ >= 0) ::close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  std::string path() const { return master_ >= 0 ? ::ptsname(master_) : "/dev/null"; }
+  std::string shown() const {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+  }
+
+ private:
+  int master_ = -1;
+};
+
+TEST_F(ReverseTest, NoBitmapToATerminalUnlessAskedWithDashO) {
+  const std::string text = write("t.s", rows(16, " dc.w 1,2"));
+  Terminal terminal;
+  ChildOptions toTerminal;
+  toTerminal.stdoutPath = terminal.path();
+  const ChildResult refused = runChild(kProgram, {"--reverse", text}, toTerminal);
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err,
+            "ky-convert: sortie standard: c'est un terminal, le bitmap n'y est pas écrit; "
+            "indiquez -o FICHIER (ou -o - pour l'y écrire quand même)\n");
+  EXPECT_EQ(terminal.shown(), "");
+
+  const ChildResult forced = runChild(kProgram, {"--reverse", text, "-o", "-"}, toTerminal);
+  EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+  EXPECT_TRUE(terminal.shown().starts_with("BM"));
+  // Neither a pipe nor a file is a terminal.
+  EXPECT_EQ(runChild(kProgram, {"--reverse", text}).exitStatus, 0);
+}
 
 // ---- -o - ------------------------------------------------------------------------------------
 

@@ -273,8 +273,7 @@ TEST_P(GoldenTest, PrintsTheWindowsText) {
 }
 
 const std::string kHeightWarning16 =
-    "ky-convert: @: Attention: la hauteur de l'image\n"
-    "ky-convert: @: n'est pas un multiple de 16 pixels.\n";
+    "ky-convert: @: Attention: la hauteur de l'image n'est pas un multiple de 16 pixels.\n";
 // The near grays of Row0x16x32 and Row0x32x64, and the blank sheets.
 const std::string kNearGray16 =
     "ky-convert: @: Attention: 1 pixel de couleur 191,191,191, proche du gris clair 192,192,192, "
@@ -481,6 +480,38 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ThreadsNotANumber", {"-jall", "@"}, "all"},
                       UsageCase{"TwoPictures", {"@", "@"}, "une seule image"},
                       UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
+
+// Every usage error ends by pointing to the help; an option a slip away from a real one names it.
+TEST_F(ScratchTest, UsageErrorsPointToTheHelpAndTheNearestOption) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--colrs", "@"}, "option inconnue: --colrs; voulez-vous dire --colours?"},
+      {{"--colour", "@"}, "option inconnue: --colour; voulez-vous dire --colours?"},
+      {{"--strikt", "@"}, "option inconnue: --strikt; voulez-vous dire --strict?"},
+      {{"--siz=16", "@"}, "option inconnue: --siz; voulez-vous dire --size?"},
+      {{"--sprite", "x", "@"}, "option inconnue: --sprite; voulez-vous dire --sprite-name?"},
+      {{"--bogus", "@"}, "option inconnue: --bogus"},
+      {{"-q", "@"}, "option inconnue: -q"},
+      {{"--size", "24", "@"}, "--size: valeur invalide « 24 » (16 ou 32)"},
+      {{"--size", "16"}, "aucune image indiquée"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ChildResult r = runChild(kProgram, withPicture(args, picture));
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, "ky-convert: " + message + " (voir ky-convert --help)\n");
+  }
+}
+
+// --colors, the spelling of US users and other tools, is --colours.
+TEST_F(ScratchTest, ColorsIsColours) {
+  const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Row0x16x32));
+  const ChildResult british = runChild(kProgram, {"--colours", picture});
+  const ChildResult american = runChild(kProgram, {"--colors", picture});
+  ASSERT_EQ(british.exitStatus, 0) << british.err;
+  EXPECT_EQ(american.exitStatus, 0) << american.err;
+  EXPECT_EQ(american.out, british.out);
+  EXPECT_FALSE(american.out.empty());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     NotForThisSize, UsageTest,
@@ -734,7 +765,12 @@ TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
       runChild("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" --size 16 --masked -o \"$1\" \"$2\"",
                            kProgram, out, picture});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_TRUE(r.err.starts_with("ky-convert: " + out + ": ")) << r.err;
+  // Named by the folder (or the temporary file) that could not take the text, not the target.
+  EXPECT_TRUE(r.err.starts_with("ky-convert: " + dir_.string())) << r.err;
+  EXPECT_NE(r.err.find(": fichier temporaire de sheet.s inachevé (fichier trop gros); "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(out + " n'a pas changé\n")) << r.err;
   EXPECT_EQ(read(out), "old text\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "sheet.s"}));
 }
@@ -742,11 +778,19 @@ TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
 TEST_F(ScratchTest, UnwritableOutputIsBadInput) {
   // No warning, so that the error is the first line.
   const std::string picture = write("sheet.bmp", sheetBytes(Sheet::Shades16x32));
-  for (const std::string& out : {path("missing/sheet.s"), dir_.string()}) {
+  // The place that failed, what failed there and what to do.
+  const std::pair<std::string, std::string> cases[] = {
+      {path("missing/sheet.s"),
+       path("missing") +
+           ": impossible d'y créer le fichier temporaire de sheet.s (fichier ou dossier "
+           "introuvable); indiquez avec -o un dossier où écrire"},
+      {dir_.string(), dir_.string() + ": c'est un dossier; indiquez avec -o un nom de fichier"},
+  };
+  for (const auto& [out, message] : cases) {
     const ChildResult r = runChild(kProgram, {"--size", "16", picture, "-o", out});
     EXPECT_EQ(r.exitStatus, 1) << out;
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.starts_with("ky-convert: " + out + ": ")) << r.err;
+    EXPECT_EQ(r.err, "ky-convert: " + message + "\n");
   }
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp"}));
 }

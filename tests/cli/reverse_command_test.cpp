@@ -154,12 +154,14 @@ TEST_F(RunReverse, MissingTextNamesTheFile) {
   EXPECT_FALSE(fs::exists(path("ship.bmp")));
 }
 
-TEST_F(RunReverse, UnwritableOutputNamesIt) {
+TEST_F(RunReverse, UnwritableOutputNamesTheFolder) {
   ReverseOptions options;
   options.text = write("ship.s", maskedSprite());
   options.output = path("no/such/ship.bmp");
   EXPECT_EQ(run(options), 1);
-  EXPECT_EQ(err(), "ky-convert: " + *options.output + ": fichier ou dossier introuvable\n");
+  EXPECT_EQ(err(), "ky-convert: " + path("no/such") +
+                       ": impossible d'y créer le fichier temporaire de ship.bmp (fichier ou "
+                       "dossier introuvable); indiquez avec -o un dossier où écrire\n");
 }
 
 // ---- a text that changes while it is read ------------------------------------------------------

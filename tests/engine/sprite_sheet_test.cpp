@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/row_bits.h"
@@ -144,6 +145,20 @@ TEST_P(ValidateSheet, WritesTheWarningsByteForByte) {
   const ValidationReport report = validateSheet(sheet, c.size, count);
   EXPECT_EQ(report.text, c.text);
   EXPECT_EQ(report.warning, c.warning);
+  // Beside the text, the same warnings one line each: its paragraphs with their breaks as spaces.
+  std::vector<std::string> lines;
+  std::string_view text = c.warning ? c.text : "";
+  while (!text.empty()) {
+    const auto end = text.find("\r\n\r\n");
+    std::string line(text.substr(0, end));
+    if (const auto brk = line.find("\r\n"); brk != std::string::npos) line.replace(brk, 2, " ");
+    if (!line.empty()) lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 4);
+  }
+  EXPECT_EQ(report.warnings, lines);
+  for (const std::string& line : report.warnings)
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -828,6 +828,49 @@ class CommandsTest : public QObject {
     QVERIFY2(child.exitCode() == 0, output.constData());
   }
 
+  // What a screen reader is told after each command, in one line; the focus stays on the button.
+  void announcements() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto press = [&form](QPushButton* button) {
+      button->setFocus();
+      QTest::keyClick(button, Qt::Key_Space);
+      QCOMPARE(QApplication::focusWidget(), button);
+    };
+    press(form.Command2);
+    QCOMPARE(form.announcement(), QStringLiteral("Aucun fichier s\u00E9lectionn\u00E9..."));
+
+    form.setFileChooser(
+        [this](QWidget*) { return writeFile(QStringLiteral("a.bmp"), sheetBmp(32, 96, 32)); });
+    press(form.Command1);
+    QCOMPARE(form.announcement(), QStringLiteral("Nombre de sprites: 3. Image valide."));
+    press(form.Command2);
+    QCOMPARE(form.announcement(), QStringLiteral("3 sprites cr\u00E9\u00E9s"));
+    press(form.Command5);
+    QCOMPARE(form.announcement(), QStringLiteral("texte copi\u00E9"));
+    press(form.Command3);
+    QCOMPARE(form.announcement(),
+             QStringLiteral("Aide affich\u00E9e dans \u00AB Texte produit \u00BB"));
+
+    form.setFileChooser(
+        [this](QWidget*) { return writeFile(QStringLiteral("b.bmp"), sheetBmp(40, 32, 32)); });
+    press(form.Command1);
+    QCOMPARE(form.announcement(),
+             QStringLiteral("Nombre de sprites: 1. Attention: la largeur de l'image n'est pas 32 "
+                            "pixels."));
+    press(form.Command2);
+    QCOMPARE(form.announcement(), QStringLiteral("1 sprite cr\u00E9\u00E9"));
+
+    form.setFileChooser(
+        [this](QWidget*) { return writeFile(QStringLiteral("c.bmp"), QByteArray("no")); });
+    press(form.Command1);
+    QVERIFY2(
+        form.announcement().startsWith(QStringLiteral("Impossible d'ouvrir le fichier c.bmp: ")),
+        qPrintable(form.announcement()));
+    QVERIFY(!form.announcement().contains(u'\n'));
+  }
+
   void help_data() {
     QTest::addColumn<bool>("small");
     QTest::addColumn<int>("parts");  // pieces between CR LF

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +137,7 @@ class MainWindowTest : public QObject {
   void textBoxKeysStayTheirs();
   void accessibleNames_data();
   void accessibleNames();
+  void accessibleRoles();
   void darkPaletteLooksTheSame();
   void windowPlace_data();
   void windowPlace();
@@ -802,8 +804,8 @@ void MainWindowTest::accessibleNames_data() {
   row("Text5", u"Nom général"_qs);
   row("Label1_0", u"Commentaire:"_qs);
   row("Text4", u"Commentaire"_qs);
-  row("Option1", u"Nom général"_qs);
-  row("Option2", u"Nom par sprite"_qs);
+  row("Option1", u"Nommer par le nom général"_qs);
+  row("Option2", u"Nommer sprite par sprite"_qs);
   row("Label2", u"Nom par sprite:"_qs);
   row("Combo1", u"Nom par sprite"_qs);
   row("Frame2", u"Format"_qs);
@@ -830,22 +832,47 @@ void MainWindowTest::accessibleNames() {
   QWidget* widget = form.findChild<QWidget*>(control);
   QVERIFY(widget);
   if (widget == form.Combo1) {
-    // On Linux Qt names a combo box by its text; its label comes by the buddy relation, and its
-    // edit field carries the name.
+    // Its label comes by the buddy relation as well; its edit field carries the name too.
     const auto labels =
         QAccessible::queryAccessibleInterface(widget)->relations(QAccessible::Label);
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&form](const auto& label) {
       return label.first->object() == form.Label2;
     }));
-    widget = form.Combo1->lineEdit();
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(form.Combo1->lineEdit())->text(QAccessible::Name),
+        name);
   }
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), name);
-  // Where a name is not enough, a description says what the control shows.
-  const bool described =
-      control == u"Picture" || control == u"HScroll1" || control == u"ProgressBar1";
+  // Frames and labels speak their captions; every other control says what it does or shows.
+  const bool described = !control.startsWith(u"Frame") && !control.startsWith(u"Label") &&
+                         control != u"Picture1" && control != u"Picture2";
   QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), described);
+}
+
+// A screen reader tells the controls apart by name alone, in both modes; the window is a frame,
+// and the announcer a notification outside the tab chain.
+void MainWindowTest::accessibleRoles() {
+  ky::Form1 form;
+  for (const bool small : {false, true}) {
+    if (small) form.Option6->click();
+    QStringList names;
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+      // Qt's own parts (qt_scrollarea_viewport, …) and the announcer are not controls.
+      const QString control = widget->objectName();
+      if (control.isEmpty() || control.startsWith(u"qt_") || control == u"Announcer") continue;
+      names << QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    }
+    const QSet<QString> distinct(names.begin(), names.end());
+    QVERIFY2(distinct.size() == names.size(), qPrintable(names.join(u", ")));
+  }
+  QCOMPARE(QAccessible::queryAccessibleInterface(&form)->role(), QAccessible::Window);
+  auto* announcer = form.findChild<QWidget*>(u"Announcer"_qs);
+  QVERIFY(announcer);
+  QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->role(), QAccessible::Notification);
+  QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
+  QCOMPARE(QAccessible::queryAccessibleInterface(form.Combo1)->role(), QAccessible::ComboBox);
 }
 
 // A dark desktop palette changes no pixel of the window, the sheet open and the text shown.

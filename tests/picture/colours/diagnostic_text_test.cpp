@@ -94,11 +94,11 @@ TEST(DiagnosticText, NameWarnings) {
              "d'étiquette ne s'assemblera pas.",
              "Attention: le nom « my ship » (sprites 3 à 9) contient une espace: ses lignes "
              "d'étiquette ne s'assembleront pas.",
-             "Attention: l'étiquette « hero » est faite pour les sprites 1 et 3: l'assembleur "
+             "Attention: l'étiquette « hero » est donnée aux sprites 1 et 3: l'assembleur "
              "s'arrêtera sur « Duplicate Symbol ».",
-             "Attention: l'étiquette « s » est faite pour les sprites 2, 4 et 6: l'assembleur "
+             "Attention: l'étiquette « s » est donnée aux sprites 2, 4 et 6: l'assembleur "
              "s'arrêtera sur « Duplicate Symbol ».",
-             "Attention: l'étiquette « t » est faite pour les sprites 1, 2, 3, 4, 5 et 3 "
+             "Attention: l'étiquette « t » est donnée aux sprites 1, 2, 3, 4, 5 et 3 "
              "autres: l'assembleur s'arrêtera sur « Duplicate Symbol »."}));
   EXPECT_EQ(nameWarnings({1, {}, {}}, 1),
             Lines{"Attention: 1 nom donné par --sprite-name ne sert pas: la planche n'a qu'un "
@@ -130,7 +130,7 @@ TEST(DiagnosticText, TenNameLinesOfAKindThenTheRest) {
   const Lines lines = nameWarnings(check, 40);
   ASSERT_EQ(lines.size(), 22u);
   EXPECT_EQ(lines[10], "Attention: et 2 autres noms de ce genre.");
-  EXPECT_EQ(lines[21], "Attention: et 1 autre étiquette faite deux fois.");
+  EXPECT_EQ(lines[21], "Attention: et 1 autre étiquette donnée deux fois.");
 }
 
 TEST(DiagnosticText, WarningsFollowTheReportAfterAnEmptyLine) {

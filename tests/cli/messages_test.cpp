@@ -1,0 +1,199 @@
+// Every message ky-convert and ky print, one run each, held to the one typography and grammar:
+// no space before ":" ";" "?" "!" (outside « » quotes), no "(s)", no 0 or 1 before a plural, one
+// line each, and every usage error pointing to the help. The refusals of picture formats are
+// left out while their readers are rewritten.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/cli/child_process.h"
+#include "tests/cli/scratch_folder.h"
+#include "tests/cli/test_bitmap.h"
+
+namespace ky::test {
+namespace {
+
+const std::string kConvert = KY_CONVERT_PATH;
+#ifdef KY_PATH
+const std::string kKy = KY_PATH;
+#else
+const std::string kKy;  // no window program in this build
+#endif
+
+enum class Kind { Usage, Refusal, Warnings, Text };
+
+struct Message {
+  const char* name;
+  const std::string* program;
+  std::vector<std::string> args;  // "@S" is the file named S in the scratch folder
+  Kind kind;
+};
+
+// What is wrong with one line, or empty.
+std::string fault(std::string line) {
+  // Quoted characters are examples, not punctuation: « : » in the help.
+  line = std::regex_replace(line, std::regex("« [^»]* »"), "«»");
+  static const std::vector<std::pair<std::regex, const char*>> forbidden = {
+      {std::regex("[ \u00A0][:;?!]( |$)"), "a space before : ; ? or !"},
+      {std::regex("\\(s\\)"), "(s)"},
+      {std::regex("(^|[^0-9,.])[01] (lignes|valeurs|sprites|pixels|noms|couleurs|étiquettes|"
+                  "autres|octets|fils|images|textes)\\b"),
+       "0 or 1 before a plural"},
+      {std::regex("\\b([2-9]|[1-9][0-9]+) (ligne|valeur|sprite|pixel|nom|couleur|étiquette|"
+                  "octet)( |,|\\.|:|$)"),
+       "a plural count before a singular"},
+  };
+  for (const auto& [form, what] : forbidden)
+    if (std::regex_search(line, form)) return what;
+  return {};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string sheet(int width, int height, std::uint32_t colour) {
+  return makeBitmap24(width, height, [colour](int x, int) { return x == 0 ? kBmpBlack : colour; });
+}
+
+class MessagesTest : public ScratchFolder, public ::testing::WithParamInterface<Message> {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    write("good.bmp", sheet(16, 32, kBmpWhite));
+    write("wide.bmp", sheet(40, 40, kBmpWhite));  // too wide and not whole sprites
+    write("near.bmp", sheet(16, 16, kBmpNearGray));
+    write("blank.bmp", makeBitmap24(16, 16, [](int, int) { return kBmpRed; }));
+    write("one.s", " dc.w 1,2,3\n");
+    write("value.s", " dc.w 1\n");
+    write("rows.s", std::string(" dc.w 1,2,3\n") + " dc.w 1,2\n");
+    write("empty.s", "");
+    std::string graphlib = "clair:\n";
+    for (int i = 0; i < 32; ++i) graphlib += " dc.l 0\n";
+    graphlib += "foncé:\n dc.l 0\nmask:\n";
+    for (int i = 0; i < 32; ++i) graphlib += " dc.l 0\n";
+    write("blocks.s", graphlib);
+    std::filesystem::create_directory(dir_ / "folder");
+  }
+};
+
+TEST_P(MessagesTest, OneTypographyAndGoodGrammar) {
+  const Message& m = GetParam();
+  std::vector<std::string> args = m.args;
+  for (std::string& a : args) {
+    if (a.starts_with("@")) a = path(a.substr(1));
+  }
+  const ChildResult r = runChild(*m.program, args);
+  const std::string& said = m.kind == Kind::Text ? r.out : r.err;
+  ASSERT_FALSE(said.empty()) << "nothing said; out: " << r.out << "err: " << r.err;
+  const std::vector<std::string> lines = linesOf(said);
+  for (const std::string& line : lines) EXPECT_EQ(fault(line), "") << line;
+  if (m.kind == Kind::Text) return;
+  const std::string name = *m.program == kKy ? "ky: " : "ky-convert: ";
+  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with(name)) << line;
+  if (m.kind == Kind::Usage) {
+    EXPECT_EQ(r.exitStatus, 2);
+    ASSERT_EQ(lines.size(), 1u) << said;
+    EXPECT_TRUE(
+        lines[0].ends_with(m.program == &kKy ? "(voir ky --help)" : "(voir ky-convert --help)"))
+        << lines[0];
+  } else if (m.kind == Kind::Refusal) {
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(lines.size(), 1u) << said;
+  }
+}
+
+const auto caseName = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(
+    KyConvert, MessagesTest,
+    ::testing::Values(
+        Message{"Help", &kConvert, {"--help"}, Kind::Text},
+        Message{"Version", &kConvert, {"--version"}, Kind::Text},
+        Message{"UnknownOption", &kConvert, {"--bogus", "@good.bmp"}, Kind::Usage},
+        Message{"NearOption", &kConvert, {"--colrs", "@good.bmp"}, Kind::Usage},
+        Message{"FlagWithValue", &kConvert, {"--strict=1", "@good.bmp"}, Kind::Usage},
+        Message{"MissingValue", &kConvert, {"@good.bmp", "--size"}, Kind::Usage},
+        Message{"BadSize", &kConvert, {"--size", "8", "@good.bmp"}, Kind::Usage},
+        Message{"BadFormat", &kConvert, {"--format", "x", "@good.bmp"}, Kind::Usage},
+        Message{"BadJobs", &kConvert, {"-j", "0", "@good.bmp"}, Kind::Usage},
+        Message{"BadName", &kConvert, {"--name", "a\nb", "@good.bmp"}, Kind::Usage},
+        Message{"EmptyOutput", &kConvert, {"-o", "", "@good.bmp"}, Kind::Usage},
+        Message{"FormatAt16",
+                &kConvert,
+                {"--size", "16", "--format", "genlib", "@good.bmp"},
+                Kind::Usage},
+        Message{"MaskedAt32", &kConvert, {"--masked", "@good.bmp"}, Kind::Usage},
+        Message{"NoPicture", &kConvert, {}, Kind::Usage},
+        Message{"NoText", &kConvert, {"--reverse"}, Kind::Usage},
+        Message{"TwoPictures", &kConvert, {"@good.bmp", "@good.bmp"}, Kind::Usage},
+        Message{
+            "ForwardOnlyWithReverse", &kConvert, {"--reverse", "--strict", "@one.s"}, Kind::Usage},
+        Message{"ColoursToAFile", &kConvert, {"--colours", "-o", "@x", "@good.bmp"}, Kind::Usage},
+        Message{"MissingPicture", &kConvert, {"@none.bmp"}, Kind::Refusal},
+        Message{"FolderAsPicture", &kConvert, {"@folder"}, Kind::Refusal},
+        Message{"OutputInMissingFolder",
+                &kConvert,
+                {"--size", "16", "@good.bmp", "-o", "@nowhere/x.s"},
+                Kind::Refusal},
+        Message{"OutputIsAFolder",
+                &kConvert,
+                {"--size", "16", "@good.bmp", "-o", "@folder"},
+                Kind::Refusal},
+        Message{"SheetWarnings", &kConvert, {"@wide.bmp"}, Kind::Warnings},
+        Message{"ColourWarnings", &kConvert, {"--size", "16", "@near.bmp"}, Kind::Warnings},
+        Message{"NothingVisible", &kConvert, {"--size", "16", "@blank.bmp"}, Kind::Warnings},
+        Message{"NameWarnings",
+                &kConvert,
+                {"--size", "16", "--sprite-name", "a b", "--sprite-name", "a b", "--sprite-name",
+                 "c", "@good.bmp"},
+                Kind::Warnings},
+        Message{"OneUnusedName",
+                &kConvert,
+                {"--size", "16", "--sprite-name", "a", "--sprite-name", "b", "--sprite-name", "c",
+                 "@good.bmp"},
+                Kind::Warnings},
+        Message{"StrictErrors", &kConvert, {"--strict", "@wide.bmp"}, Kind::Warnings},
+        Message{"OneRowOfText", &kConvert, {"--reverse", "@one.s"}, Kind::Refusal},
+        Message{"OneValue", &kConvert, {"--reverse", "@value.s"}, Kind::Refusal},
+        Message{"ValuesChange", &kConvert, {"--reverse", "@rows.s"}, Kind::Refusal},
+        Message{"BlockOfOneRow", &kConvert, {"--reverse", "@blocks.s"}, Kind::Refusal},
+        Message{"EmptyText", &kConvert, {"--reverse", "@empty.s"}, Kind::Refusal},
+        Message{"MissingText", &kConvert, {"--reverse", "@none.s"}, Kind::Refusal}),
+    caseName);
+
+#ifdef KY_PATH
+INSTANTIATE_TEST_SUITE_P(Ky, MessagesTest,
+                         ::testing::Values(Message{"Help", &kKy, {"--help"}, Kind::Text},
+                                           Message{"Version", &kKy, {"--version"}, Kind::Text},
+                                           Message{"UnknownOption", &kKy, {"--bogus"}, Kind::Usage},
+                                           Message{
+                                               "TwoFiles", &kKy, {"a.bmp", "b.bmp"}, Kind::Usage}),
+                         caseName);
+#endif
+
+// The checks themselves catch what they are for.
+TEST(MessageFaults, AreSeen) {
+  EXPECT_EQ(fault("image trop grande : 3"), "a space before : ; ? or !");
+  EXPECT_EQ(fault("voulez-vous dire --size ?"), "a space before : ; ? or !");
+  EXPECT_EQ(fault("1 valeur(s)"), "(s)");
+  EXPECT_EQ(fault("ky-convert: f.s:2: 1 lignes de sprite"), "0 or 1 before a plural");
+  EXPECT_EQ(fault("3 valeur dans une ligne"), "a plural count before a singular");
+  EXPECT_EQ(fault("avec « : » ou « ; »"), "");
+  EXPECT_EQ(fault("Attention: sprites 1 à 3; fin."), "");
+}
+
+}  // namespace
+}  // namespace ky::test

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a window test on a desktop of its own, as a keyboard or screen-reader user meets Ky: an X
+# server (Xvfb), a D-Bus session with the accessibility bus (AT-SPI), and matchbox as the window
+# manager. Usage: run_in_desktop.sh TEST.py [ARGS...]; exits 77 (skipped) where a tool is missing.
+set -euo pipefail
+
+launcher=/usr/libexec/at-spi-bus-launcher
+for tool in Xvfb dbus-run-session matchbox-window-manager xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool" >&2; exit 77; }
+done
+[[ -x $launcher ]] || { echo "skipped: no $launcher" >&2; exit 77; }
+# Debian's own Python: python3-pyatspi is installed for it, not for another python3 on the PATH.
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: no python3-pyatspi" >&2; exit 77; }
+
+work="$(mktemp -d)"
+xvfb=""
+cleanup() {
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server picks a free display and writes its number once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+read -r -t 20 number <"$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$number"
+export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
+
+# shellcheck disable=SC2016
+dbus-run-session -- bash -c '
+  "$1" --launch-immediately 2>/dev/null & bus=$!
+  matchbox-window-manager -use_titlebar yes 2>/dev/null & wm=$!
+  shift
+  set +e
+  /usr/bin/python3 -W ignore::DeprecationWarning "$@"
+  rc=$?
+  kill "$wm" "$bus" 2>/dev/null
+  exit "$rc"' _ "$launcher" "$@" 2> >(grep -v -e 'dbus-daemon' -e 'SpiRegistry' >&2)
