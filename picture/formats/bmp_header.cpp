@@ -6,6 +6,7 @@
 
 #include "engine/byte_order.h"
 #include "picture/formats/bmp_decoder.h"
+#include "picture/model/argb.h"
 #include "picture/model/picture.h"
 #include "picture/model/refusal_messages.h"
 
@@ -187,8 +188,7 @@ void readPalette(Bytes b, const InfoHeader& info, std::size_t afterHeader, Heade
   h.palette.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = afterHeader + i * entry;
-    h.palette[i] =
-        kOpaque | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 1]} << 8) | b[at];
+    h.palette[i] = packArgb(0xFF, b[at + 2], b[at + 1], b[at]);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "picture/model/argb.h"
 #include "picture/model/picture_builder.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
@@ -279,9 +280,7 @@ class GifDecoding {
     for (int i = 0; i < map.ColorCount; ++i) {
       const GifColorType& c = map.Colors[i];
       colours[static_cast<std::size_t>(i)] =
-          i == transparent_
-              ? 0
-              : 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+          i == transparent_ ? 0 : packArgb(0xFF, c.Red, c.Green, c.Blue);
     }
     std::array<std::int16_t, 256> entries{};
     entries.fill(-1);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/byte_order.h"
+#include "picture/model/argb.h"
 #include "picture/model/picture_builder.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
@@ -35,8 +37,7 @@ constexpr std::size_t kMetadataLimit = kMetadataMiB << 20;
 }
 
 std::uint32_t be32(Bytes b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-         (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+  return ky::be32(b.data() + at);
 }
 
 struct ContextFree {
@@ -156,8 +157,7 @@ class RowReader {
         const spng_plte_entry& e = plte.entries[i];
         const std::uint32_t alpha =
             hasTrns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 0xFF;
-        palette_.push_back((alpha << 24) | (std::uint32_t{e.red} << 16) |
-                           (std::uint32_t{e.green} << 8) | e.blue);
+        palette_.push_back(packArgb(alpha, e.red, e.green, e.blue));
       }
     } else if (hasTrns) {
       key_ = type_ == SPNG_COLOR_TYPE_GRAYSCALE ? std::array{trns.gray, trns.gray, trns.gray}
@@ -199,15 +199,14 @@ class RowReader {
     if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) {
       for (std::uint32_t x = first; x < end; x += step) {
         const std::uint8_t* p = row_ + 4 * std::size_t{x};
-        out[x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
-                 (std::uint32_t{p[1]} << 8) | p[2];
+        out[x] = packArgb(p[3], p[0], p[1], p[2]);
       }
     } else if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_INDEXED) {
       for (std::uint32_t x = first; x < end; x += step) out[x] = palette_[row_[x]];
     } else if (depth_ == 8 && type_ == SPNG_COLOR_TYPE_TRUECOLOR && !keyed_) {
       for (std::uint32_t x = first; x < end; x += step) {
         const std::uint8_t* p = row_ + 3 * std::size_t{x};
-        out[x] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        out[x] = packArgb(0xFF, p[0], p[1], p[2]);
       }
     } else {
       for (std::uint32_t x = first; x < end; x += step) out[x] = argb(x);
@@ -250,7 +249,7 @@ class RowReader {
     return s * 255 / max_;
   }
   std::uint32_t colour(unsigned alpha, unsigned r, unsigned g, unsigned b) const {
-    return (alpha << 24) | (eight(r) << 16) | (eight(g) << 8) | eight(b);
+    return packArgb(alpha, eight(r), eight(g), eight(b));
   }
 
   unsigned type_;
