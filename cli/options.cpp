@@ -493,6 +493,18 @@ std::string helpText() {
          "                            (--colors de même)\n"
          "  --strict                  un avertissement est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
+         "  --grid                    planche en grille: cellules de la taille des\n"
+         "                            sprites, de gauche à droite puis de haut en bas;\n"
+         "                            une cellule coupée par le bord est transparente\n"
+         "                            au-delà\n"
+         "  --order rows|columns      --grid: ordre des cellules (columns: de haut en bas\n"
+         "                            puis de gauche à droite; défaut: rows)\n"
+         "  --frames N                --grid: garde les N premières cellules\n"
+         "  --skip-empty              --grid: laisse les cellules sans pixel visible, et\n"
+         "                            les nomme sur une ligne\n"
+         "  --columns N               --reverse: écrit les sprites en grille de N\n"
+         "                            colonnes (défaut: 1), que --grid relit à\n"
+         "                            l'identique\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
@@ -504,12 +516,17 @@ std::string helpText() {
          "d'abord); aucun pixel visible; --sprite-name au-delà du dernier sprite; nom\n"
          "avec une espace, « ; », « , », « : » ou un guillemet; même étiquette deux fois.\n"
          "\n"
+         "Sans --size (ni --format, --size-lines), une image de 16 pixels de large est\n"
+         "lue en 16×16; en 32×32, une image d'au plus 16 pixels de large est signalée.\n"
+         "\n"
          "Code de sortie: 0 réussi, 1 image ou texte illisible ou refusé, écriture\n"
          "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"
          "\n"
          "Exemples:\n"
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
-         "  ky-convert --reverse ship.s -o ship.bmp\n";
+         "  ky-convert --reverse ship.s -o ship.bmp\n"
+         "  ky-convert --size 16 --grid --frames 13 --skip-empty pnj.bmp -o pnj.s\n"
+         "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n";
 }
 
 std::string versionText() {

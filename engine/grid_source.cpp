@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace ky {
 namespace {
@@ -18,9 +19,18 @@ GridSource::GridSource(const PixelSource& picture, SpriteSize size, CellOrder or
       edge_(edge(size)),
       order_(order),
       columns_(cellsAcross(picture.width(), edge_)),
-      rows_(cellsAcross(picture.height(), edge_)) {
-  kept_.resize(static_cast<std::size_t>(cellCount()));
-  for (int i = 0; i < cellCount(); ++i) kept_[static_cast<std::size_t>(i)] = i;
+      rows_(cellsAcross(picture.height(), edge_)),
+      shift_(edge_ == 32 ? 5 : 4) {
+  std::vector<int> cells(static_cast<std::size_t>(cellCount()));
+  for (int i = 0; i < cellCount(); ++i) cells[static_cast<std::size_t>(i)] = i;
+  keep(std::move(cells));
+}
+
+void GridSource::keep(std::vector<int> cells) {
+  kept_ = std::move(cells);
+  origins_.clear();
+  origins_.reserve(kept_.size());
+  for (const int cell : kept_) origins_.push_back({cellX(cell), cellY(cell)});
 }
 
 int GridSource::cellX(int cell) const {
@@ -53,10 +63,10 @@ int GridSource::spriteAt(int x, int y) const {
 
 std::int32_t GridSource::point(int x, int y) const {
   if (x < 0 || y < 0 || x >= edge_ || y >= height()) return kOutside;
-  const int cell = kept_[static_cast<std::size_t>(y / edge_)];
+  const Origin& o = origins_[static_cast<std::size_t>(y >> shift_)];
   // Past a cut edge the picture answers -1, which reads as transparent like any colour off the
   // shades; the count only probes cells' top-left pixels, which are always inside.
-  return picture_->point(cellX(cell) + x, cellY(cell) + y % edge_);
+  return picture_->point(o.x + x, o.y + (y & (edge_ - 1)));
 }
 
 void GridSource::classifyRow(int y, int n, PixelClass* out) const {
@@ -64,9 +74,9 @@ void GridSource::classifyRow(int y, int n, PixelClass* out) const {
     std::fill(out, out + std::max(n, 0), PixelClass::Transparent);
     return;
   }
-  const int cell = kept_[static_cast<std::size_t>(y / edge_)];
+  const Origin& o = origins_[static_cast<std::size_t>(y >> shift_)];
   const int inside = std::min(n, edge_);
-  picture_->classifySpan(cellX(cell), cellY(cell) + y % edge_, inside, out);
+  picture_->classifySpan(o.x, o.y + (y & (edge_ - 1)), inside, out);
   std::fill(out + inside, out + n, PixelClass::Transparent);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <utility>
 #include <vector>
 
 #include "engine/pixel_source.h"
@@ -25,7 +24,7 @@ class GridSource final : public PixelSource {
   int cellCount() const { return columns_ * rows_; }
   // The kept cells, as numbers in the grid's order (from 0); a sprite for each.
   const std::vector<int>& kept() const { return kept_; }
-  void keep(std::vector<int> cells) { kept_ = std::move(cells); }
+  void keep(std::vector<int> cells);
   // The cell a grid number names, top-left pixel in the picture.
   int cellX(int cell) const;
   int cellY(int cell) const;
@@ -45,7 +44,14 @@ class GridSource final : public PixelSource {
   CellOrder order_;
   int columns_;
   int rows_;
+  int shift_;  // log2 of the edge: rows to sprites without a division
   std::vector<int> kept_;
+  // Each kept cell's top-left pixel, so that a row is found without dividing.
+  struct Origin {
+    int x;
+    int y;
+  };
+  std::vector<Origin> origins_;
 };
 
 }  // namespace ky
