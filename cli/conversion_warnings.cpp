@@ -8,7 +8,12 @@ namespace ky {
 
 std::vector<std::string> conversionWarnings(const Picture& picture, const ConvertOptions& options,
                                             int count) {
-  std::vector<std::string> lines = colourWarnings(warningCensus(picture, options.settings.size));
+  return conversionWarnings(warningCensus(picture, options.settings.size), options, count);
+}
+
+std::vector<std::string> conversionWarnings(const ColourCensus& census,
+                                            const ConvertOptions& options, int count) {
+  std::vector<std::string> lines = colourWarnings(census);
   for (std::string& line : nameWarnings(checkSpriteNames(options.settings, count), count))
     lines.push_back(std::move(line));
   return lines;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "picture/colours/colour_census.h"
 #include "picture/model/picture.h"
 
 namespace ky {
@@ -12,5 +13,8 @@ namespace ky {
 // empty, then names that make a text the assembler refuses. `count` sprites.
 std::vector<std::string> conversionWarnings(const Picture& picture, const ConvertOptions& options,
                                             int count);
+// The same from a census already taken (a grid's).
+std::vector<std::string> conversionWarnings(const ColourCensus& census,
+                                            const ConvertOptions& options, int count);
 
 }  // namespace ky

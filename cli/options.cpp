@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/header_text.h"
-#include "engine/quoting.h"
 #include "engine/licence_notice.h"
+#include "engine/quoting.h"
 #include "engine/sprite_header.h"
 
 #ifndef KY_VERSION
@@ -31,7 +31,12 @@ enum class Option {
   Strict,
   Jobs,
   Help,
-  Version
+  Version,
+  Grid,
+  Order,
+  Frames,
+  SkipEmpty,
+  Columns
 };
 
 // Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
@@ -62,6 +67,11 @@ constexpr std::array kOptions{
     OptionSpec{"--jobs", "-j", true, Option::Jobs},
     OptionSpec{"--help", "-h", false, Option::Help},
     OptionSpec{"--version", "", false, Option::Version},
+    OptionSpec{"--grid", "", false, Option::Grid},
+    OptionSpec{"--order", "", true, Option::Order},
+    OptionSpec{"--frames", "", true, Option::Frames},
+    OptionSpec{"--skip-empty", "", false, Option::SkipEmpty},
+    OptionSpec{"--columns", "", true, Option::Columns},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -140,6 +150,8 @@ struct ParseState {
   bool formatGiven = false;
   bool endOfOptions = false;
   bool outputDash = false;  // the last -o given is -o -
+  bool columnsGiven = false;
+  int columns = 1;
 };
 
 // The options that only shape the text of the forward way.
@@ -151,6 +163,10 @@ bool forwardOnly(Option option) {
     case Option::Comment:
     case Option::Colours:
     case Option::Strict:
+    case Option::Grid:
+    case Option::Order:
+    case Option::Frames:
+    case Option::SkipEmpty:
       return true;
     default:
       return false;
@@ -249,6 +265,25 @@ Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_v
   return std::nullopt;
 }
 
+// --grid and its companions, --columns: their logic lives with the sheet options.
+Stop applySheet(ParseState& state, const OptionSpec& entry, std::string_view name,
+                std::string_view value) {
+  constexpr std::pair<Option, SheetOption> kSheetOptions[] = {
+      {Option::Grid, SheetOption::Grid},
+      {Option::Order, SheetOption::Order},
+      {Option::Frames, SheetOption::Frames},
+      {Option::SkipEmpty, SheetOption::SkipEmpty},
+      {Option::Columns, SheetOption::Columns}};
+  if (entry.option == Option::Columns) state.columnsGiven = true;
+  for (const auto& [option, sheetOption] : kSheetOptions) {
+    if (option != entry.option) continue;
+    if (auto error =
+            applySheetOption(state.result.options.sheet, state.columns, sheetOption, name, value))
+      return usageError(std::move(*error));
+  }
+  return std::nullopt;
+}
+
 Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view name,
                  std::string_view value) {
   ConvertOptions& options = state.result.options;
@@ -299,6 +334,12 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       return action(CommandLine::Action::Help);
     case Option::Version:
       return action(CommandLine::Action::Version);
+    case Option::Grid:
+    case Option::Order:
+    case Option::Frames:
+    case Option::SkipEmpty:
+    case Option::Columns:
+      return applySheet(state, entry, name, value);
   }
   return std::nullopt;
 }
@@ -369,6 +410,7 @@ CommandLine finishReverse(ParseState& state) {
   result.reverse.standardOutputChosen = state.outputDash;
   result.reverse.layout = layout;
   result.reverse.jobs = state.result.options.jobs;
+  result.reverse.columns = state.columns;
   return result;
 }
 
@@ -377,6 +419,10 @@ CommandLine finish(ParseState& state) {
   if (state.reverse) return finishReverse(state);
   if (Stop stop = checkSize(state, state.result.options.settings.size)) return std::move(*stop);
   if (Stop stop = checkOneInput(state)) return std::move(*stop);
+  if (state.columnsGiven) return usageError("--columns ne s'applique qu'avec --reverse");
+  if (auto error = checkSheetOptions(state.result.options.sheet))
+    return usageError(std::move(*error));
+  state.result.options.sheet.sizeFromWidth = !state.sizeGiven && state.formatOption.empty();
   // The table is for reading on the terminal, not a file meant for the assembler.
   if (state.result.options.colours && state.result.options.output)
     return usageError(
@@ -447,6 +493,18 @@ std::string helpText() {
          "                            (--colors de même)\n"
          "  --strict                  un avertissement est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
+         "  --grid                    planche en grille: cellules de la taille des\n"
+         "                            sprites, de gauche à droite puis de haut en bas;\n"
+         "                            une cellule coupée par le bord est transparente\n"
+         "                            au-delà\n"
+         "  --order rows|columns      --grid: ordre des cellules (columns: de haut en bas\n"
+         "                            puis de gauche à droite; défaut: rows)\n"
+         "  --frames N                --grid: garde les N premières cellules\n"
+         "  --skip-empty              --grid: laisse les cellules sans pixel visible, et\n"
+         "                            les nomme sur une ligne\n"
+         "  --columns N               --reverse: écrit les sprites en grille de N\n"
+         "                            colonnes (défaut: 1), que --grid relit à\n"
+         "                            l'identique\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
@@ -458,12 +516,17 @@ std::string helpText() {
          "d'abord); aucun pixel visible; --sprite-name au-delà du dernier sprite; nom\n"
          "avec une espace, « ; », « , », « : » ou un guillemet; même étiquette deux fois.\n"
          "\n"
+         "Sans --size (ni --format, --size-lines), une image de 16 pixels de large est\n"
+         "lue en 16×16; en 32×32, une image d'au plus 16 pixels de large est signalée.\n"
+         "\n"
          "Code de sortie: 0 réussi, 1 image ou texte illisible ou refusé, écriture\n"
          "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"
          "\n"
          "Exemples:\n"
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
-         "  ky-convert --reverse ship.s -o ship.bmp\n";
+         "  ky-convert --reverse ship.s -o ship.bmp\n"
+         "  ky-convert --size 16 --grid --frames 13 --skip-empty pnj.bmp -o pnj.s\n"
+         "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n";
 }
 
 std::string versionText() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/reverse_command.h"
+#include "cli/sheet_options.h"
 #include "engine/convert_settings.h"
 
 namespace ky {
@@ -19,6 +20,7 @@ struct ConvertOptions {
   bool strict = false;
   int jobs = 0;          // threads to convert on; 0: the hardware threads
   bool colours = false;  // the colour table instead of the text
+  SheetOptions sheet;    // grids and how the size is found
 };
 
 struct CommandLine {

@@ -12,6 +12,7 @@
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
 #include "picture/files/input_bytes.h"
+#include "picture/model/picture.h"
 #include "picture/reverse/reverse_text.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
 
@@ -72,8 +73,15 @@ int reverseInput(const InputBytes& input, const std::string& subject,
   // Cut at a line start, or rewritten with another text, it reads without a fault: only the file
   // can tell. The whole text is read before the first byte goes out.
   if (refuseIfChanged(input, subject)) return kExitBadInput;
+  // The cells a last row of the grid leaves empty must not make a picture Ky no longer reads.
+  if (spriteGridPixels(*sprites, options.columns) > Picture::kMaxPixels) {
+    complain(subject, "la grille de " + std::to_string(options.columns) +
+                          " colonnes serait trop grande pour être relue; indiquez moins de "
+                          "colonnes avec --columns");
+    return kExitBadInput;
+  }
   const bool written = deliverResult(options.output, subject, kNoMemory, [&](TextSink& sink) {
-    writeSpriteBitmap(*sprites, threads, sink);
+    writeSpriteGrid(*sprites, options.columns, threads, sink);
   });
   return written ? kExitOk : kExitBadInput;
 }

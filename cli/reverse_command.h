@@ -15,6 +15,7 @@ struct ReverseOptions {
   bool standardOutputChosen = false;  // -o -: standard output even when it is a terminal
   LayoutOptions layout;               // what is left unset is found from the text
   int jobs = 0;                       // threads to read on; 0: the hardware threads
+  int columns = 1;                    // sprites side by side in the bitmap (--columns)
 };
 
 // Reads the assembler text and writes the bitmap of its sprites. Returns the exit status; on

@@ -18,6 +18,8 @@ class PixelSource {
   // Writes classifyPixel(point(x, y)) for x = 0 .. n-1 into out. A source may override it to
   // classify a whole row without a virtual call per pixel; the result must stay the same.
   virtual void classifyRow(int y, int n, PixelClass* out) const;
+  // The same for x = x0 .. x0+n-1: a row of a sprite that is not at the left edge (a grid's).
+  virtual void classifySpan(int x0, int y, int n, PixelClass* out) const;
 };
 
 }  // namespace ky

@@ -11,6 +11,9 @@
 #include <QStringList>
 
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/sprite_header.h"
 #include "engine/sprite_sheet.h"
@@ -24,6 +27,7 @@
 #include "window/form_controls.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
+#include "window/sheet_hints.h"
 #include "window/sheet_view.h"
 
 namespace ky {
@@ -96,8 +100,11 @@ QString openSheetFile(FormControls& form, SpriteSize size, const QString& path) 
   const int count = countSprites(picture, size);
   form.Text3->setText(QStringLiteral("Nombre de sprites: %1").arg(count));
   // The colours that would leave sprites empty follow the report, which stays as it is.
-  form.text2->setOutputText(QString::fromStdString(withWarnings(
-      validateSheet(picture, size, count).text, colourWarnings(warningCensus(picture, size)))));
+  // Then, for a sheet drawn for another reading, where to find it.
+  std::vector<std::string> lines = colourWarnings(warningCensus(picture, size));
+  for (std::string& hint : sheetHints(picture.width(), size)) lines.push_back(std::move(hint));
+  form.text2->setOutputText(
+      QString::fromStdString(withWarnings(validateSheet(picture, size, count).text, lines)));
 
   form.Combo1->clear();
   if (form.Text5->text().isEmpty()) form.Text5->setText(QStringLiteral("sprite"));

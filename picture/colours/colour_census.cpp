@@ -223,15 +223,23 @@ bool anyShade(const Picture& picture, int width) {
 }  // namespace
 
 ColourCensus takeCensus(const Picture& picture, SpriteSize size) {
-  return censusOf(histogram(picture, readWidth(picture, size)), picture, size,
+  return takeCensus(picture, size, readWidth(picture, size));
+}
+
+ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns) {
+  return censusOf(histogram(picture, std::min(columns, picture.keptWidth())), picture, size,
                   [](std::uint32_t) { return true; });
 }
 
 ColourCensus warningCensus(const Picture& picture, SpriteSize size) {
+  return warningCensus(picture, size, readWidth(picture, size));
+}
+
+ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns) {
   // A few such colours (the usual case, none at all) are counted one by one; more, or colours
   // folded past the palette, in one pass over everything.
   constexpr std::size_t kOneByOne = 8;
-  const int width = readWidth(picture, size);
+  const int width = std::min(columns, picture.keptWidth());
   const auto keep = [](std::uint32_t argb) { return worthWarning(judgeColour(argb).kind); };
   const std::vector<std::size_t> entries = warnableEntries(picture);
   if (picture.hasExactColours() || entries.size() > kOneByOne)

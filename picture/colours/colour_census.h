@@ -32,4 +32,9 @@ ColourCensus takeCensus(const Picture& picture, SpriteSize size);
 // this reads only up to the first visible pixel.
 ColourCensus warningCensus(const Picture& picture, SpriteSize size);
 
+// The same two over the first `columns` columns (a grid's cells), sprites numbered as if those
+// rows were one column of them, for the caller to number as it reads them.
+ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns);
+ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns);
+
 }  // namespace ky

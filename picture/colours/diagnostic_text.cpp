@@ -29,7 +29,9 @@ std::string shadeText(PixelClass shade) {
 }
 
 std::string firstPixel(const ColourCount& c) {
-  return "x " + number(c.x) + ", y " + number(c.y) + ", sprite " + number(c.sprite);
+  // Sprite 0: a grid's cell that is not converted.
+  const std::string at = "x " + number(c.x) + ", y " + number(c.y);
+  return c.sprite > 0 ? at + ", sprite " + number(c.sprite) : at;
 }
 
 std::string colourLine(const ColourCount& c) {

@@ -39,11 +39,18 @@ const std::uint32_t* Picture::argbRow(int y) const {
 }
 
 void Picture::classifyRow(int y, int n, PixelClass* out) const {
+  classifySpan(0, y, n, out);
+}
+
+void Picture::classifySpan(int x0, int y, int n, PixelClass* out) const {
   if (n <= 0) return;
   int inside = 0;
-  if (y >= 0 && y < height_) {
-    inside = std::min(n, kept_);
-    const std::uint8_t* indices = row(y);
+  if (y >= 0 && y < height_ && x0 >= 0 && x0 < kept_) {
+    inside = std::min(n, kept_ - x0);
+    const std::uint8_t* indices = row(y) + x0;
+    // A grid reads its cells' rows a narrow span at a time, far apart: the next cells' part of
+    // this row is asked for now, which the hardware would not guess from the stride.
+    if (kept_ > n) __builtin_prefetch(indices + 64);
     int x = 0;
     // Eight at a time: an entry is its own class when it is odd and below 8 (a shade), else the
     // pixel is transparent.

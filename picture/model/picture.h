@@ -45,6 +45,7 @@ class Picture final : public PixelSource {
   int width() const override { return width_; }
   int height() const override { return height_; }
   void classifyRow(int y, int n, PixelClass* out) const override;
+  void classifySpan(int x0, int y, int n, PixelClass* out) const override;
 
   bool isNull() const { return width_ == 0 || height_ == 0; }
   // The columns held: min(width(), the columns asked for).

@@ -60,12 +60,39 @@ void putRowsUpward(const SpritePlanes& sprites, std::size_t first, std::size_t l
   }
 }
 
-void putHeaders(char* p, const SpritePlanes& sprites) {
-  const auto width = static_cast<std::uint32_t>(sprites.width());
-  const auto height = static_cast<std::uint32_t>(sprites.height());
+// A grid's rows first .. last-1 at out, the last one first; cells past the last sprite are
+// transparent (entry 4).
+void putGridRowsUpward(const SpritePlanes& sprites, int columns, std::size_t first,
+                       std::size_t last, char* out) {
+  const auto s = static_cast<std::size_t>(sprites.edge());
+  const auto cells = static_cast<std::size_t>(columns);
+  const auto count = static_cast<std::size_t>(sprites.count());
+  for (std::size_t y = first; y < last; ++y) {
+    char* line = out + (last - 1 - y) * s * cells;
+    for (std::size_t c = 0; c < cells; ++c) {
+      const std::size_t sprite = (y / s) * cells + c;
+      if (sprite < count) {
+        putRow(line + c * s, sprites.row(static_cast<int>(sprite * s + y % s)));
+      } else {
+        std::memset(line + c * s, 4, s);
+      }
+    }
+  }
+}
+
+std::size_t gridRows(const SpritePlanes& sprites, int columns) {
+  const auto cells = static_cast<std::size_t>(columns);
+  const auto count = static_cast<std::size_t>(sprites.count());
+  return (count + cells - 1) / cells * static_cast<std::size_t>(sprites.edge());
+}
+
+void putHeaders(char* p, const SpritePlanes& sprites, int columns = 1) {
+  const auto width = static_cast<std::uint32_t>(sprites.width() * columns);
+  const auto height =
+      static_cast<std::uint32_t>(columns == 1 ? sprites.rowCount() : gridRows(sprites, columns));
   *p++ = 'B';
   *p++ = 'M';
-  putLe32(p, static_cast<std::uint32_t>(spriteBitmapSize(sprites)));
+  putLe32(p, static_cast<std::uint32_t>(kPixelOffset + std::size_t{width} * height));
   putLe32(p, 0);
   putLe32(p, static_cast<std::uint32_t>(kPixelOffset));
   putLe32(p, kInfoHeader);
@@ -109,6 +136,37 @@ void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink)
     putRowsUpward(sprites, first, last, buffer.data());
   };
   // Each thread started has a few bands to make, or it would cost more than it saves.
+  const int used = std::clamp(bands / kBandsPerThread, 1, std::max(1, threads));
+  writeInOrder(used, bands, kBandsPerThread * used, produce, sink);
+}
+
+std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns) {
+  return static_cast<std::int64_t>(sprites.width()) * columns *
+         static_cast<std::int64_t>(gridRows(sprites, columns));
+}
+
+std::size_t spriteGridSize(const SpritePlanes& sprites, int columns) {
+  return kPixelOffset + static_cast<std::size_t>(spriteGridPixels(sprites, columns));
+}
+
+void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink) {
+  if (columns <= 1) {
+    writeSpriteBitmap(sprites, threads, sink);
+    return;
+  }
+  std::array<char, kPixelOffset> headers;
+  putHeaders(headers.data(), sprites, columns);
+  sink.write(std::string_view(headers.data(), headers.size()));
+  const std::size_t rows = gridRows(sprites, columns);
+  const auto width = static_cast<std::size_t>(sprites.width()) * static_cast<std::size_t>(columns);
+  const std::size_t bandRows = std::max<std::size_t>(1, kChunk / width);
+  const int bands = static_cast<int>((rows + bandRows - 1) / bandRows);
+  const auto produce = [&](int band, std::string& buffer) {
+    const std::size_t last = rows - static_cast<std::size_t>(band) * bandRows;
+    const std::size_t first = last - std::min(bandRows, last);
+    buffer.resize((last - first) * width);
+    putGridRowsUpward(sprites, columns, first, last, buffer.data());
+  };
   const int used = std::clamp(bands / kBandsPerThread, 1, std::max(1, threads));
   writeInOrder(used, bands, kBandsPerThread * used, produce, sink);
 }

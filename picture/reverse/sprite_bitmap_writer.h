@@ -27,4 +27,11 @@ void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink)
 // The same bytes in one buffer.
 std::string spriteBitmap(const SpritePlanes& sprites);
 
+// The sprites as a grid `columns` sprites wide, left to right then top to bottom, the cells past
+// the last sprite transparent: the sheet --grid reads back. One column is the bitmap above.
+std::size_t spriteGridSize(const SpritePlanes& sprites, int columns);
+// Its width and height in pixels.
+std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns);
+void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink);
+
 }  // namespace ky

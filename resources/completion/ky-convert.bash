@@ -24,6 +24,12 @@ _ky_convert() {
     --format)
       mapfile -t COMPREPLY < <(compgen -W "graphlib genlib" -- "$cur")
       return ;;
+    --order)
+      mapfile -t COMPREPLY < <(compgen -W "rows columns" -- "$cur")
+      return ;;
+    --frames | --columns)
+      COMPREPLY=()
+      return ;;
     --name | --sprite-name | --comment | -j | --jobs)
       COMPREPLY=()
       return ;;
@@ -34,7 +40,8 @@ _ky_convert() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
-      --sprite-name --comment -o --output --colours --strict -j --jobs -h --help --version" -- "$cur")
+      --sprite-name --comment -o --output --colours --strict -j --jobs -h --help --version
+      --grid --order --frames --skip-empty --columns" -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

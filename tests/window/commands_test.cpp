@@ -346,6 +346,22 @@ class CommandsTest : public QObject {
                "\r\n\r\nAttention: la hauteur de l'image\r\nn'est pas un multiple de "
                "32 pixels.\r\n\r\nAttention: 2 pixels de couleur 190,190,190, proche du "
                "gris clair 192,192,192, sont transparents (premier: x 5, y 39, sprite 2).");
+    QTest::newRow("16 wide in 32x32 mode")
+        << sheetBmp(16, 64, 16)
+        << valid +
+               "\r\n\r\nConseil: l'image n'a que 16 pixels de large; choisissez « Sprite "
+               "16x16 » pour des sprites entiers.";
+    QTest::newRow("a grid after a colour")
+        << sheetBmp(96, 32, 32, {{5, 5, 0xFFBEBEBE}})
+        << QStringLiteral(
+               "Attention: la largeur de l'image\r\nn'est pas 32 pixels.\r\n\r\nAttention: 1 "
+               "pixel de couleur 190,190,190, proche du gris clair 192,192,192, est transparent "
+               "(x 5, y 5, sprite 1).\r\nConseil: l'image a la largeur de 3 sprites; pour les "
+               "lire en grille, utilisez ky-convert --grid.");
+    QTest::newRow("just wider than a sprite") << sheetBmp(63, 32, 32)
+                                              << QStringLiteral(
+                                                     "Attention: la largeur de l'image\r\nn'est "
+                                                     "pas 32 pixels.");
   }
   void openWarnsAboutColours() {
     QFETCH(QByteArray, bitmap);
