@@ -5,9 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "cli/depfile.h"
 #include "engine/header_text.h"
-#include "engine/quoting.h"
 #include "engine/licence_notice.h"
+#include "engine/quoting.h"
 #include "engine/sprite_header.h"
 
 #ifndef KY_VERSION
@@ -31,7 +32,12 @@ enum class Option {
   Strict,
   Jobs,
   Help,
-  Version
+  Version,
+  NameFromFile,
+  Depfile,
+  DepTarget,
+  DepPhony,
+  Watch
 };
 
 // Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
@@ -60,6 +66,12 @@ constexpr std::array kOptions{
     OptionSpec{"--colors", "", false, Option::Colours},
     OptionSpec{"--strict", "", false, Option::Strict},
     OptionSpec{"--jobs", "-j", true, Option::Jobs},
+    OptionSpec{"--name-from-file", "", false, Option::NameFromFile},
+    // The compilers' spellings, which Makefiles already use.
+    OptionSpec{"--depfile", "-M", true, Option::Depfile},
+    OptionSpec{"--dep-target", "-MT", true, Option::DepTarget},
+    OptionSpec{"--dep-phony", "-MP", false, Option::DepPhony},
+    OptionSpec{"--watch", "", false, Option::Watch},
     OptionSpec{"--help", "-h", false, Option::Help},
     OptionSpec{"--version", "", false, Option::Version},
 };
@@ -151,6 +163,11 @@ bool forwardOnly(Option option) {
     case Option::Comment:
     case Option::Colours:
     case Option::Strict:
+    case Option::NameFromFile:
+    case Option::Depfile:
+    case Option::DepTarget:
+    case Option::DepPhony:
+    case Option::Watch:
       return true;
     default:
       return false;
@@ -249,6 +266,31 @@ Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_v
   return std::nullopt;
 }
 
+// The options for builds: names from the files, the dependency file, watching.
+Stop applyBuildOption(ConvertOptions& options, const OptionSpec& entry, std::string_view name,
+                      std::string_view value) {
+  switch (entry.option) {
+    case Option::NameFromFile:
+      options.nameFromFile = true;
+      break;
+    case Option::Depfile:
+      if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
+      options.depfile = std::string(value);
+      break;
+    case Option::DepTarget:
+      if (value.empty()) return usageError(std::string(name) + ": cible vide");
+      options.depTarget = std::string(value);
+      break;
+    case Option::DepPhony:
+      options.depPhony = true;
+      break;
+    default:
+      options.watch = true;
+      break;
+  }
+  return std::nullopt;
+}
+
 Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view name,
                  std::string_view value) {
   ConvertOptions& options = state.result.options;
@@ -299,6 +341,12 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       return action(CommandLine::Action::Help);
     case Option::Version:
       return action(CommandLine::Action::Version);
+    case Option::NameFromFile:
+    case Option::Depfile:
+    case Option::DepTarget:
+    case Option::DepPhony:
+    case Option::Watch:
+      return applyBuildOption(options, entry, name, value);
   }
   return std::nullopt;
 }
@@ -372,17 +420,55 @@ CommandLine finishReverse(ParseState& state) {
   return result;
 }
 
-// The checks that need every option: a layout option given for the other size, one picture.
+// Several pictures, and the options that go with building: what each needs beside it.
+Stop checkBuildOptions(const ParseState& state) {
+  const ConvertOptions& options = state.result.options;
+  if (state.pictures.empty()) return usageError("aucune image indiquée");
+  if (std::count(state.pictures.begin(), state.pictures.end(), "-") > 1)
+    return usageError("l'entrée standard (-) ne se lit qu'une fois: donnez-la une seule fois");
+  const bool fromStandardInput =
+      std::find(state.pictures.begin(), state.pictures.end(), "-") != state.pictures.end();
+  if (options.colours && state.pictures.size() > 1)
+    return usageError("--colours lit une seule image: lancez-le pour chacune");
+  if (options.nameFromFile && options.settings.naming == NamingMode::PerSprite)
+    return usageError(
+        "--name-from-file et --sprite-name ne vont pas ensemble: gardez l'un des deux");
+  if (options.nameFromFile && fromStandardInput)
+    return usageError(
+        "--name-from-file: l'entrée standard n'a pas de nom de fichier; donnez un fichier");
+  if ((options.depTarget || options.depPhony) && !options.depfile)
+    return usageError(std::string(options.depTarget ? "-MT" : "-MP") +
+                      " ne s'applique qu'avec -M FICHIER: ajoutez-le");
+  if (options.depfile && options.colours) return usageError("-M ne s'applique pas avec --colours");
+  if (options.depfile && !options.output && !options.depTarget)
+    return usageError("-M: pas de cible pour la règle: ajoutez -o FICHIER ou -MT CIBLE");
+  if (options.depfile) {
+    std::vector<std::string_view> names(state.pictures.begin(), state.pictures.end());
+    names.push_back(options.depTarget ? *options.depTarget : *options.output);
+    for (const std::string_view name : names) {
+      if (const auto problem = makeNameProblem(name)) return usageError("-M: " + *problem);
+    }
+  }
+  if (options.watch && options.colours)
+    return usageError("--watch ne s'applique pas avec --colours");
+  if (options.watch && !options.output)
+    return usageError("--watch écrit dans un fichier: ajoutez -o FICHIER");
+  if (options.watch && fromStandardInput)
+    return usageError("--watch surveille des fichiers, pas l'entrée standard: donnez un fichier");
+  return std::nullopt;
+}
+
+// The checks that need every option: a layout option given for the other size, the pictures.
 CommandLine finish(ParseState& state) {
   if (state.reverse) return finishReverse(state);
   if (Stop stop = checkSize(state, state.result.options.settings.size)) return std::move(*stop);
-  if (Stop stop = checkOneInput(state)) return std::move(*stop);
+  if (Stop stop = checkBuildOptions(state)) return std::move(*stop);
   // The table is for reading on the terminal, not a file meant for the assembler.
   if (state.result.options.colours && state.result.options.output)
     return usageError(
         "--colours affiche son tableau sur la sortie standard, pas dans un fichier: retirez -o "
         "(ou redirigez la sortie avec >)");
-  state.result.options.picture = state.pictures.front();
+  state.result.options.pictures.assign(state.pictures.begin(), state.pictures.end());
   return std::move(state.result);
 }
 
