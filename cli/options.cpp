@@ -496,7 +496,7 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 }
 
 std::string helpText() {
-  return "Usage: ky-convert [OPTIONS] IMAGE\n"
+  return "Usage: ky-convert [OPTIONS] IMAGE...\n"
          "       ky-convert --reverse [--size 16|32] [--format graphlib|genlib] [--masked]\n"
          "                  [-o FICHIER] TEXTE\n"
          "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
@@ -533,6 +533,15 @@ std::string helpText() {
          "                            (--colors de même)\n"
          "  --strict                  un avertissement est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par processeur logique)\n"
+         "  --name-from-file          nomme les sprites de chaque image d'après son fichier\n"
+         "                            et leur numéro dans l'image (ships1, ships2, hero1)\n"
+         "  -M, --depfile FICHIER     écrit dans FICHIER la règle make « CIBLE: IMAGE... »,\n"
+         "                            une fois la conversion réussie; CIBLE est le -o\n"
+         "  -MT, --dep-target CIBLE   une autre cible pour la règle de -M\n"
+         "  -MP, --dep-phony          une règle vide par image: make continue sans elle\n"
+         "  --watch                   avec -o: convertit de nouveau à chaque enregistrement\n"
+         "                            d'une image, une ligne par conversion sur la sortie\n"
+         "                            d'erreur; Ctrl+C termine\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
@@ -544,12 +553,19 @@ std::string helpText() {
          "d'abord); aucun pixel visible; --sprite-name au-delà du dernier sprite; nom\n"
          "avec une espace, « ; », « , », « : » ou un guillemet; même étiquette deux fois.\n"
          "\n"
+         "Plusieurs IMAGE forment une seule planche, empilées dans l'ordre donné, chacune\n"
+         "commençant un nouveau sprite. @FICHIER lit options et images dans FICHIER, une\n"
+         "par ligne (ou une option et sa valeur), « # » pour un commentaire.\n"
+         "\n"
          "Code de sortie: 0 réussi, 1 image ou texte illisible ou refusé, écriture\n"
          "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"
          "\n"
          "Exemples:\n"
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
-         "  ky-convert --reverse ship.s -o ship.bmp\n";
+         "  ky-convert --reverse ship.s -o ship.bmp\n"
+         "  ky-convert --size 16 --name-from-file ships.bmp hero.png -o sprites.s\n"
+         "  ky-convert @ships.flags -o ships.s -M ships.d -MP\n"
+         "  ky-convert --watch --size 16 ships.bmp -o ships.s\n";
 }
 
 std::string versionText() {
