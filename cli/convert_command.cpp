@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "cli/conversion_warnings.h"
+#include "cli/depfile.h"
 #include "cli/diagnostics.h"
 #include "cli/grid_sheet.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
+#include "cli/picture_stack.h"
 #include "cli/strict_error.h"
+#include "cli/watch.h"
 #include "engine/conversion.h"
 #include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
@@ -38,72 +41,139 @@ int printColours(const Picture& picture, SpriteSize size, const GridSource* grid
   return kExitOk;
 }
 
-Picture readPicture(const ConvertOptions& options, int threads) {
+Picture readPicture(const std::string& path, const ConvertOptions& options, int threads) {
   DecodeOptions decoding{threads};
   // A grid reads every column; a column of sprites only the first ones, which keeps memory low.
   if (options.sheet.grid) decoding.columns = INT_MAX;
-  if (options.picture == "-") return readPictureDescriptor(STDIN_FILENO, decoding);
-  return readPictureFile(options.picture, decoding);
+  if (path == "-") return readPictureDescriptor(STDIN_FILENO, decoding);
+  return readPictureFile(path, decoding);
 }
 
-}  // namespace
-
-int runConvert(const ConvertOptions& given) {
-  ConvertOptions options = given;
-  const std::string_view subject = options.picture == "-" ? kStandardInput : options.picture;
-  const int threads = jobThreads(options.jobs);
-
-  Picture picture;
-  try {
-    picture = readPicture(options, threads);
-  } catch (const PictureError& e) {
-    complain(subject, e.what());
-    return kExitBadInput;
+// Every picture of the run, in order; none when one fails, which is told.
+std::optional<std::vector<StackPart>> readParts(const ConvertOptions& options, int threads) {
+  std::vector<StackPart> parts;
+  for (const std::string& path : options.pictures) {
+    StackPart part;
+    part.path = path;
+    part.subject = path == "-" ? std::string(kStandardInput) : path;
+    try {
+      part.picture = readPicture(path, options, threads);
+    } catch (const PictureError& e) {
+      complain(part.subject, e.what());
+      return std::nullopt;
+    }
+    parts.push_back(std::move(part));
   }
+  return parts;
+}
 
-  const SpriteSize size = sheetSize(options.sheet, options.settings.size, picture.width());
-  options.settings.size = size;
-  std::optional<GridSource> grid;
-  std::vector<int> skipped;
-  if (options.sheet.grid) grid = cutGrid(picture, size, options.sheet, skipped);
-  const PixelSource& source = grid ? static_cast<const PixelSource&>(*grid) : picture;
-  if (options.colours) return printColours(picture, size, grid ? &*grid : nullptr);
-  if (grid && grid->kept().empty()) {
-    complain(subject,
-             "aucune cellule de la grille n'a de pixel visible, rien à convertir; vérifiez les "
-             "couleurs avec --colours");
-    return kExitBadInput;
+// The warnings told, or under --strict the errors they become (then false).
+bool tell(const std::vector<PartMessage>& warnings, bool strict) {
+  if (strict && !warnings.empty()) {
+    for (const PartMessage& warning : warnings) {
+      for (const std::string& line : strictErrorLines({warning.line}))
+        complain(warning.subject, line);
+    }
+    return false;
   }
-  const int count = countSprites(source, size);
-  // The report's warnings first, one line each, then the others.
-  std::vector<std::string> warnings =
-      grid ? gridWarnings(picture, size) : validateSheet(picture, size, count).warnings;
-  if (auto line = narrowSheetWarning(picture.width(), size)) warnings.push_back(std::move(*line));
-  std::vector<std::string> others;
-  if (grid) {
-    ColourCensus census = warningCensus(picture, size, picture.width());
-    numberByGrid(census, *grid);
-    others = conversionWarnings(census, options, count);
-  } else {
-    others = conversionWarnings(picture, options, count);
-  }
-  for (std::string& line : others) warnings.push_back(std::move(line));
-  if (options.strict && !warnings.empty()) {
-    for (const std::string& line : strictErrorLines(warnings)) complain(subject, line);
-    return kExitBadInput;
-  }
-  if (!skipped.empty()) complain(subject, skippedLine(skipped));
-  for (const std::string& line : warnings) complain(subject, line);
+  for (const PartMessage& warning : warnings) complain(warning.subject, warning.line);
+  return true;
+}
 
-  // The text is streamed out as it is made: holding all of it would cost as much as making it.
+// The text of source, streamed out as it is made (holding all of it would cost as much as making
+// it), then the dependency file.
+RunOutcome deliver(const ConvertOptions& options, const PixelSource& source, int count,
+                   std::size_t warnings, const std::string& subject, int threads) {
+  RunOutcome outcome;
+  outcome.warnings = warnings;
   const ConvertSettings settings = settingsForSheet(options, count);
   const auto produce = [&](TextSink& sink) {
     convertSheet(source, count, settings, ConversionThreads{threads}, sink);
   };
-  return deliverResult(options.output, subject,
-                       "mémoire insuffisante, réessayez avec moins de sprites", produce)
-             ? kExitOk
-             : kExitBadInput;
+  if (!deliverResult(options.output, subject,
+                     "mémoire insuffisante, réessayez avec moins de sprites", produce))
+    return outcome;
+  if (options.depfile && !deliverDepfile(options)) return outcome;
+  outcome.status = kExitOk;
+  outcome.sprites = count;
+  return outcome;
+}
+
+// One picture cut into a grid of cells, read as a column of them.
+RunOutcome convertGrid(const ConvertOptions& options, const StackPart& part, int threads) {
+  const Picture& picture = part.picture;
+  const SpriteSize size = options.settings.size;
+  std::vector<int> skipped;
+  const GridSource grid = cutGrid(picture, size, options.sheet, skipped);
+  if (options.colours) return {printColours(picture, size, &grid)};
+  if (grid.kept().empty()) {
+    complain(part.subject,
+             "aucune cellule de la grille n'a de pixel visible, rien à convertir; vérifiez les "
+             "couleurs avec --colours");
+    return {};
+  }
+  const int count = countSprites(grid, size);
+  std::vector<PartMessage> warnings;
+  for (std::string& line : gridWarnings(picture, size)) warnings.push_back({part.subject, line});
+  if (auto line = narrowSheetWarning(picture.width(), size))
+    warnings.push_back({part.subject, std::move(*line)});
+  ColourCensus census = warningCensus(picture, size, picture.width());
+  numberByGrid(census, grid);
+  for (std::string& line : conversionWarnings(census, options, count))
+    warnings.push_back({part.subject, std::move(line)});
+  if (!tell(warnings, options.strict)) return {};
+  if (!skipped.empty()) complain(part.subject, skippedLine(skipped));
+  return deliver(options, grid, count, warnings.size(), part.subject, threads);
+}
+
+}  // namespace
+
+RunOutcome convertOnce(const ConvertOptions& given) {
+  const int threads = jobThreads(given.jobs);
+  std::optional<std::vector<StackPart>> parts = readParts(given, threads);
+  if (!parts) return {};
+
+  ConvertOptions options = given;
+  // The size follows one picture's width when no option fixed it.
+  if (parts->size() == 1) {
+    options.settings.size =
+        sheetSize(options.sheet, options.settings.size, parts->front().picture.width());
+  }
+  const SpriteSize size = options.settings.size;
+  for (StackPart& part : *parts) part.count = countSprites(part.picture, size);
+  if (options.sheet.grid) return convertGrid(options, parts->front(), threads);
+  if (options.colours) return {printColours(parts->front().picture, size, nullptr)};
+
+  const PictureStack stack(std::move(*parts), size);
+  if (options.nameFromFile) {
+    FileNames named = namesFromFiles(stack);
+    for (const PartMessage& clash : named.clashes) complain(clash.subject, clash.line);
+    if (!named.clashes.empty()) return {};
+    options.settings.naming = NamingMode::PerSprite;
+    options.settings.spriteNames = std::move(named.names);
+  }
+  const int count = stack.count();
+  // The report's warnings first, one line each, then the others.
+  std::vector<PartMessage> warnings = stackWarnings(stack, options);
+  if (stack.parts().size() == 1) {
+    const StackPart& only = stack.parts().front();
+    if (auto line = narrowSheetWarning(only.picture.width(), size)) {
+      const std::size_t afterReport = validateSheet(only.picture, size, count).warnings.size();
+      warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(afterReport),
+                      {only.subject, std::move(*line)});
+    }
+  }
+  if (!tell(warnings, options.strict)) return {};
+  // Out of memory is about the pictures as a whole.
+  std::string subject;
+  for (const StackPart& part : stack.parts())
+    subject += (subject.empty() ? "" : ", ") + part.subject;
+  return deliver(options, stack.source(), count, warnings.size(), subject, threads);
+}
+
+int runConvert(const ConvertOptions& options) {
+  if (options.watch) return runWatch(options);
+  return convertOnce(options).status;
 }
 
 }  // namespace ky

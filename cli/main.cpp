@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/argument_files.h"
 #include "cli/convert_command.h"
 #include "cli/diagnostics.h"
 #include "cli/options.h"
@@ -25,7 +26,14 @@ int print(int fd, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string_view> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ky::ExpandedArguments expanded = ky::expandArgumentFiles(given);
+  if (expanded.error) {
+    print(STDERR_FILENO,
+          std::string(ky::kProgram) + ": " + *expanded.error + " (voir ky-convert --help)\n");
+    return ky::kExitUsage;
+  }
+  const std::vector<std::string_view> args(expanded.args.begin(), expanded.args.end());
   const ky::CommandLine command = ky::parseCommandLine(args);
   switch (command.action) {
     case ky::CommandLine::Action::Help:

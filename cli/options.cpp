@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/depfile.h"
 #include "engine/header_text.h"
 #include "engine/licence_notice.h"
 #include "engine/quoting.h"
@@ -36,7 +37,12 @@ enum class Option {
   Order,
   Frames,
   SkipEmpty,
-  Columns
+  Columns,
+  NameFromFile,
+  Depfile,
+  DepTarget,
+  DepPhony,
+  Watch
 };
 
 // Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
@@ -65,6 +71,12 @@ constexpr std::array kOptions{
     OptionSpec{"--colors", "", false, Option::Colours},
     OptionSpec{"--strict", "", false, Option::Strict},
     OptionSpec{"--jobs", "-j", true, Option::Jobs},
+    OptionSpec{"--name-from-file", "", false, Option::NameFromFile},
+    // The compilers' spellings, which Makefiles already use.
+    OptionSpec{"--depfile", "-M", true, Option::Depfile},
+    OptionSpec{"--dep-target", "-MT", true, Option::DepTarget},
+    OptionSpec{"--dep-phony", "-MP", false, Option::DepPhony},
+    OptionSpec{"--watch", "", false, Option::Watch},
     OptionSpec{"--help", "-h", false, Option::Help},
     OptionSpec{"--version", "", false, Option::Version},
     OptionSpec{"--grid", "", false, Option::Grid},
@@ -167,6 +179,11 @@ bool forwardOnly(Option option) {
     case Option::Order:
     case Option::Frames:
     case Option::SkipEmpty:
+    case Option::NameFromFile:
+    case Option::Depfile:
+    case Option::DepTarget:
+    case Option::DepPhony:
+    case Option::Watch:
       return true;
     default:
       return false;
@@ -284,6 +301,31 @@ Stop applySheet(ParseState& state, const OptionSpec& entry, std::string_view nam
   return std::nullopt;
 }
 
+// The options for builds: names from the files, the dependency file, watching.
+Stop applyBuildOption(ConvertOptions& options, const OptionSpec& entry, std::string_view name,
+                      std::string_view value) {
+  switch (entry.option) {
+    case Option::NameFromFile:
+      options.nameFromFile = true;
+      break;
+    case Option::Depfile:
+      if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
+      options.depfile = std::string(value);
+      break;
+    case Option::DepTarget:
+      if (value.empty()) return usageError(std::string(name) + ": cible vide");
+      options.depTarget = std::string(value);
+      break;
+    case Option::DepPhony:
+      options.depPhony = true;
+      break;
+    default:
+      options.watch = true;
+      break;
+  }
+  return std::nullopt;
+}
+
 Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view name,
                  std::string_view value) {
   ConvertOptions& options = state.result.options;
@@ -340,6 +382,12 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
     case Option::SkipEmpty:
     case Option::Columns:
       return applySheet(state, entry, name, value);
+    case Option::NameFromFile:
+    case Option::Depfile:
+    case Option::DepTarget:
+    case Option::DepPhony:
+    case Option::Watch:
+      return applyBuildOption(options, entry, name, value);
   }
   return std::nullopt;
 }
@@ -414,11 +462,51 @@ CommandLine finishReverse(ParseState& state) {
   return result;
 }
 
-// The checks that need every option: a layout option given for the other size, one picture.
+// Several pictures, and the options that go with building: what each needs beside it.
+Stop checkBuildOptions(const ParseState& state) {
+  const ConvertOptions& options = state.result.options;
+  if (state.pictures.empty()) return usageError("aucune image indiquée");
+  if (std::count(state.pictures.begin(), state.pictures.end(), "-") > 1)
+    return usageError("l'entrée standard (-) ne se lit qu'une fois: donnez-la une seule fois");
+  const bool fromStandardInput =
+      std::find(state.pictures.begin(), state.pictures.end(), "-") != state.pictures.end();
+  if (options.colours && state.pictures.size() > 1)
+    return usageError("--colours lit une seule image: lancez-le pour chacune");
+  if (options.nameFromFile && options.settings.naming == NamingMode::PerSprite)
+    return usageError(
+        "--name-from-file et --sprite-name ne vont pas ensemble: gardez l'un des deux");
+  if (options.nameFromFile && fromStandardInput)
+    return usageError(
+        "--name-from-file: l'entrée standard n'a pas de nom de fichier; donnez un fichier");
+  if ((options.depTarget || options.depPhony) && !options.depfile)
+    return usageError(std::string(options.depTarget ? "-MT" : "-MP") +
+                      " ne s'applique qu'avec -M FICHIER: ajoutez-le");
+  if (options.depfile && options.colours) return usageError("-M ne s'applique pas avec --colours");
+  if (options.depfile && !options.output && !options.depTarget)
+    return usageError("-M: pas de cible pour la règle: ajoutez -o FICHIER ou -MT CIBLE");
+  if (options.depfile) {
+    std::vector<std::string_view> names(state.pictures.begin(), state.pictures.end());
+    names.push_back(options.depTarget ? *options.depTarget : *options.output);
+    for (const std::string_view name : names) {
+      if (const auto problem = makeNameProblem(name)) return usageError("-M: " + *problem);
+    }
+  }
+  if (options.watch && options.colours)
+    return usageError("--watch ne s'applique pas avec --colours");
+  if (options.watch && !options.output)
+    return usageError("--watch écrit dans un fichier: ajoutez -o FICHIER");
+  if (options.watch && fromStandardInput)
+    return usageError("--watch surveille des fichiers, pas l'entrée standard: donnez un fichier");
+  return std::nullopt;
+}
+
+// The checks that need every option: a layout option given for the other size, the pictures.
 CommandLine finish(ParseState& state) {
   if (state.reverse) return finishReverse(state);
   if (Stop stop = checkSize(state, state.result.options.settings.size)) return std::move(*stop);
-  if (Stop stop = checkOneInput(state)) return std::move(*stop);
+  if (Stop stop = checkBuildOptions(state)) return std::move(*stop);
+  if (state.result.options.sheet.grid && state.pictures.size() > 1)
+    return usageError("--grid découpe une seule image: lancez-le pour chacune");
   if (state.columnsGiven) return usageError("--columns ne s'applique qu'avec --reverse");
   if (auto error = checkSheetOptions(state.result.options.sheet))
     return usageError(std::move(*error));
@@ -428,7 +516,7 @@ CommandLine finish(ParseState& state) {
     return usageError(
         "--colours affiche son tableau sur la sortie standard, pas dans un fichier: retirez -o "
         "(ou redirigez la sortie avec >)");
-  state.result.options.picture = state.pictures.front();
+  state.result.options.pictures.assign(state.pictures.begin(), state.pictures.end());
   return std::move(state.result);
 }
 
@@ -456,7 +544,7 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 }
 
 std::string helpText() {
-  return "Usage: ky-convert [OPTIONS] IMAGE\n"
+  return "Usage: ky-convert [OPTIONS] IMAGE...\n"
          "       ky-convert --reverse [--size 16|32] [--format graphlib|genlib] [--masked]\n"
          "                  [-o FICHIER] TEXTE\n"
          "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
@@ -505,6 +593,17 @@ std::string helpText() {
          "  --columns N               --reverse: écrit les sprites en grille de N\n"
          "                            colonnes (défaut: 1), que --grid relit à\n"
          "                            l'identique\n"
+         "  --name-from-file          nomme les sprites de chaque image d'après son\n"
+         "                            fichier et leur numéro dans l'image (ships1, ships2,\n"
+         "                            hero1)\n"
+         "  -M, --depfile FICHIER     écrit dans FICHIER la règle make\n"
+         "                            « CIBLE: IMAGE... » une fois la conversion réussie;\n"
+         "                            CIBLE est le -o\n"
+         "  -MT, --dep-target CIBLE   une autre cible pour la règle de -M\n"
+         "  -MP, --dep-phony          une règle vide par image: make continue sans elle\n"
+         "  --watch                   avec -o: convertit de nouveau à chaque\n"
+         "                            enregistrement d'une image, une ligne par\n"
+         "                            conversion sur la sortie d'erreur; Ctrl+C termine\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
@@ -518,6 +617,9 @@ std::string helpText() {
          "\n"
          "Sans --size (ni --format, --size-lines), une image de 16 pixels de large est\n"
          "lue en 16×16; en 32×32, une image d'au plus 16 pixels de large est signalée.\n"
+         "Plusieurs IMAGE forment une seule planche, empilées dans l'ordre donné, chacune\n"
+         "commençant un nouveau sprite. @FICHIER lit options et images dans FICHIER, une\n"
+         "par ligne (ou une option et sa valeur), « # » pour un commentaire.\n"
          "\n"
          "Code de sortie: 0 réussi, 1 image ou texte illisible ou refusé, écriture\n"
          "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"
@@ -526,7 +628,10 @@ std::string helpText() {
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
          "  ky-convert --reverse ship.s -o ship.bmp\n"
          "  ky-convert --size 16 --grid --frames 13 --skip-empty pnj.bmp -o pnj.s\n"
-         "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n";
+         "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n"
+         "  ky-convert --size 16 --name-from-file ships.bmp hero.png -o sprites.s\n"
+         "  ky-convert @ships.flags -o ships.s -M ships.d -MP\n"
+         "  ky-convert --watch --size 16 ships.bmp -o ships.s\n";
 }
 
 std::string versionText() {

@@ -15,12 +15,18 @@ namespace ky {
 // What one run of ky-convert is asked to do.
 struct ConvertOptions {
   ConvertSettings settings;           // spriteNames holds only the names given
-  std::string picture;                // "-" is standard input
+  std::vector<std::string> pictures;  // stacked in this order; "-" is standard input
   std::optional<std::string> output;  // standard output when empty ("-o -")
   bool strict = false;
   int jobs = 0;          // threads to convert on; 0: the hardware threads
   bool colours = false;  // the colour table instead of the text
   SheetOptions sheet;    // grids and how the size is found
+
+  bool nameFromFile = false;             // each picture's sprites named after its file
+  std::optional<std::string> depfile;    // -M: a make rule from the target to the pictures
+  std::optional<std::string> depTarget;  // -MT: the rule's target instead of -o's file
+  bool depPhony = false;                 // -MP: a rule with no prerequisites for each picture
+  bool watch = false;                    // convert again each time a picture is saved
 };
 
 struct CommandLine {

@@ -55,4 +55,21 @@ if(NOT KY_INSTALL_DEBIAN_DOCS)
             DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${component}" COMPONENT ${component})
   endforeach()
 endif()
+
+# find_package(KyConvert) and ky_add_sprites, with the command: no architecture in them, so under
+# the data folder, finding ky-convert from where they are.
+if(TARGET ky-convert)
+  include(CMakePackageConfigHelpers)
+  set(KY_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/cmake/KyConvert")
+  file(RELATIVE_PATH KY_CONFIG_TO_PREFIX "/prefix/${KY_CONFIG_DIR}" "/prefix")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/KyConvertConfig.cmake.in"
+                 "${CMAKE_BINARY_DIR}/cmake/KyConvertConfig.cmake" @ONLY)
+  write_basic_package_version_file("${CMAKE_BINARY_DIR}/cmake/KyConvertConfigVersion.cmake"
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion
+                                   ARCH_INDEPENDENT)
+  install(FILES "${CMAKE_BINARY_DIR}/cmake/KyConvertConfig.cmake"
+                "${CMAKE_BINARY_DIR}/cmake/KyConvertConfigVersion.cmake"
+          DESTINATION "${KY_CONFIG_DIR}" COMPONENT ky-convert)
+endif()
 include(cmake/KyPackage.cmake)
+

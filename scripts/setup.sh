@@ -7,7 +7,7 @@ KY_JOBS="${KY_JOBS:-$(nproc)}"
 
 # Debian packages the build and the tests need (libspng, giflib: the picture readers; zlib: PNG
 # checksums, and the tests write PNGs with it; the m68k assembler judges the texts).
-KY_PACKAGES=(cmake g++ make pkgconf qt6-base-dev qt6-translations-l10n libspng-dev libgif-dev
+KY_PACKAGES=(cmake g++ make pkgconf python3 qt6-base-dev qt6-translations-l10n libspng-dev libgif-dev
              libgtest-dev libbenchmark-dev zlib1g-dev binutils-m68k-linux-gnu fonts-dejavu-core
              fonts-liberation fonts-urw-base35)
 # The window tests on a desktop of their own: an X server, a window manager, keys and clicks, and

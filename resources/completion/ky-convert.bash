@@ -30,17 +30,18 @@ _ky_convert() {
     --frames | --columns)
       COMPREPLY=()
       return ;;
-    --name | --sprite-name | --comment | -j | --jobs)
+    --name | --sprite-name | --comment | -j | --jobs | -MT | --dep-target)
       COMPREPLY=()
       return ;;
-    -o | --output)
+    -o | --output | -M | --depfile)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
-      --sprite-name --comment -o --output --colours --strict -j --jobs -h --help --version
+      --sprite-name --comment -o --output --colours --strict -j --jobs --name-from-file -M --depfile
+      -MT --dep-target -MP --dep-phony --watch -h --help --version
       --grid --order --frames --skip-empty --columns" -- "$cur")
     return
   fi

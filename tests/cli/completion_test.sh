@@ -47,8 +47,12 @@ expect "$folder/sheet32.png" ky-convert --output "$folder/sheet3"
 expect "" ky-convert -- --s
 expect "--reverse" ky-convert --rev
 expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert --reverse "$folder/s"
+expect "--watch" ky-convert --wat
+expect "-M -MP -MT" ky-convert -MP -o x.s -M
+expect "$folder/sheet16.bmp" ky-convert -M "$folder/sheet1"
+expect "" ky-convert -MT ""
 
-help_options="$("$program" --help | sed -n 's/^  \(-[-a-z]*\)\(, \(-[-a-z]*\)\)\{0,1\}.*/\1 \3/p')"
+help_options="$("$program" --help | sed -n 's/^  \(-[-a-zA-Z]*\)\(, \(-[-a-zA-Z]*\)\)\{0,1\}.*/\1 \3/p')"
 all="$(offered ky-convert -)"
 for option in $help_options; do
   if [[ " $all " != *" $option "* ]]; then

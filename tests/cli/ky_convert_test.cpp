@@ -454,32 +454,36 @@ TEST_P(UsageTest, OneLineNamingTheOptionAndExitTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, UsageTest,
-    ::testing::Values(UsageCase{"UnknownLong", {"--bogus", "@"}, "--bogus"},
-                      UsageCase{"UnknownShort", {"-x", "@"}, "-x"},
-                      UsageCase{"BadSize", {"--size", "24", "@"}, "24"},
-                      UsageCase{"BadSizeInline", {"--size=8", "@"}, "8"},
-                      UsageCase{"BadFormat", {"--format", "amiga", "@"}, "amiga"},
-                      UsageCase{"MissingValue", {"@", "--name"}, "--name"},
-                      UsageCase{"FlagWithValue", {"--size", "16", "--masked=yes", "@"}, "--masked"},
-                      UsageCase{"LineBreakInComment", {"--comment", "a\r\nb", "@"}, "--comment"},
-                      UsageCase{"NotUtf8Name", {"--name", "\xff\xfe", "@"}, "--name"},
-                      UsageCase{"Latin1NameInline", {"--name=d\xe9", "@"}, "--name"},
-                      UsageCase{"EscapeInComment", {"--comment", "\x1b[31m", "@"}, "--comment"},
-                      UsageCase{"C1InComment",
-                                {"--comment",
-                                 "\xc2\x9b"
-                                 "31m",
-                                 "@"},
-                                "--comment"},
-                      UsageCase{"TabInSpriteName", {"--sprite-name", "a\tb", "@"}, "--sprite-name"},
-                      UsageCase{
-                          "NotUtf8SpriteName", {"--sprite-name", "\xc3", "@"}, "--sprite-name"},
-                      UsageCase{"NoPicture", {"--size", "16"}, "image"},
-                      UsageCase{"NoThreads", {"-j", "0", "@"}, "-j"},
-                      UsageCase{"TooManyThreads", {"--jobs=1025", "@"}, "1025"},
-                      UsageCase{"ThreadsNotANumber", {"-jall", "@"}, "all"},
-                      UsageCase{"TwoPictures", {"@", "@"}, "une seule image"},
-                      UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
+    ::testing::Values(
+        UsageCase{"UnknownLong", {"--bogus", "@"}, "--bogus"},
+        UsageCase{"UnknownShort", {"-x", "@"}, "-x"},
+        UsageCase{"BadSize", {"--size", "24", "@"}, "24"},
+        UsageCase{"BadSizeInline", {"--size=8", "@"}, "8"},
+        UsageCase{"BadFormat", {"--format", "amiga", "@"}, "amiga"},
+        UsageCase{"MissingValue", {"@", "--name"}, "--name"},
+        UsageCase{"FlagWithValue", {"--size", "16", "--masked=yes", "@"}, "--masked"},
+        UsageCase{"LineBreakInComment", {"--comment", "a\r\nb", "@"}, "--comment"},
+        UsageCase{"NotUtf8Name", {"--name", "\xff\xfe", "@"}, "--name"},
+        UsageCase{"Latin1NameInline", {"--name=d\xe9", "@"}, "--name"},
+        UsageCase{"EscapeInComment", {"--comment", "\x1b[31m", "@"}, "--comment"},
+        UsageCase{"C1InComment",
+                  {"--comment",
+                   "\xc2\x9b"
+                   "31m",
+                   "@"},
+                  "--comment"},
+        UsageCase{"TabInSpriteName", {"--sprite-name", "a\tb", "@"}, "--sprite-name"},
+        UsageCase{"NotUtf8SpriteName", {"--sprite-name", "\xc3", "@"}, "--sprite-name"},
+        UsageCase{"NoPicture", {"--size", "16"}, "image"},
+        UsageCase{"NoThreads", {"-j", "0", "@"}, "-j"},
+        UsageCase{"TooManyThreads", {"--jobs=1025", "@"}, "1025"},
+        UsageCase{"ThreadsNotANumber", {"-jall", "@"}, "all"},
+        UsageCase{"StandardInputTwice", {"-", "-"}, "une fois"},
+        UsageCase{"DepfileWithoutTarget", {"-M", "x.d", "@"}, "-MT"},
+        UsageCase{"PhonyWithoutDepfile", {"-MP", "-o", "x.s", "@"}, "-MP"},
+        UsageCase{"WatchWithoutOutput", {"--watch", "@"}, "--watch"},
+        UsageCase{"NamesTwoWays", {"--name-from-file", "--sprite-name", "a", "@"}, "--sprite-name"},
+        UsageCase{"ColoursToAFile", {"--colours", "-o", "x.s", "@"}, "--colours"}));
 
 // Every usage error ends by pointing to the help; an option a slip away from a real one names it.
 TEST_F(ScratchTest, UsageErrorsPointToTheHelpAndTheNearestOption) {

@@ -29,7 +29,7 @@ enum class Kind { Usage, Refusal, Warnings, Text };
 struct Message {
   const char* name;
   const std::string* program;
-  std::vector<std::string> args;  // "@S" is the file named S in the scratch folder
+  std::vector<std::string> args;  // "@S" is the file named S in the scratch folder, "@@S" @ it
   Kind kind;
 };
 
@@ -80,6 +80,7 @@ class MessagesTest : public ScratchFolder, public ::testing::WithParamInterface<
     write("value.s", " dc.w 1\n");
     write("rows.s", std::string(" dc.w 1,2,3\n") + " dc.w 1,2\n");
     write("empty.s", "");
+    write("nested.flags", "--size 16\n@other.flags\n");
     std::string graphlib = "clair:\n";
     for (int i = 0; i < 32; ++i) graphlib += " dc.l 0\n";
     graphlib += "foncé:\n dc.l 0\nmask:\n";
@@ -93,7 +94,11 @@ TEST_P(MessagesTest, OneTypographyAndGoodGrammar) {
   const Message& m = GetParam();
   std::vector<std::string> args = m.args;
   for (std::string& a : args) {
-    if (a.starts_with("@")) a = path(a.substr(1));
+    if (a.starts_with("@@")) {
+      a = "@" + path(a.substr(2));  // an argument file
+    } else if (a.starts_with("@")) {
+      a = path(a.substr(1));
+    }
   }
   const ChildResult r = runChild(*m.program, args);
   const std::string& said = m.kind == Kind::Text ? r.out : r.err;
@@ -138,7 +143,19 @@ INSTANTIATE_TEST_SUITE_P(
         Message{"MaskedAt32", &kConvert, {"--masked", "@good.bmp"}, Kind::Usage},
         Message{"NoPicture", &kConvert, {}, Kind::Usage},
         Message{"NoText", &kConvert, {"--reverse"}, Kind::Usage},
-        Message{"TwoPictures", &kConvert, {"@good.bmp", "@good.bmp"}, Kind::Usage},
+        Message{"StandardInputTwice", &kConvert, {"-", "-"}, Kind::Usage},
+        Message{"DepfileWithoutTarget", &kConvert, {"-M", "@x.d", "@good.bmp"}, Kind::Usage},
+        Message{"WatchWithoutOutput", &kConvert, {"--watch", "@good.bmp"}, Kind::Usage},
+        Message{"NamesTwoWays",
+                &kConvert,
+                {"--name-from-file", "--sprite-name", "a", "@good.bmp"},
+                Kind::Usage},
+        Message{"MissingArgumentFile", &kConvert, {"@@none.flags"}, Kind::Usage},
+        Message{"NestedArgumentFile", &kConvert, {"@@nested.flags"}, Kind::Usage},
+        Message{"NameClash",
+                &kConvert,
+                {"--size", "16", "--name-from-file", "@good.bmp", "@good.bmp"},
+                Kind::Refusal},
         Message{
             "ForwardOnlyWithReverse", &kConvert, {"--reverse", "--strict", "@one.s"}, Kind::Usage},
         Message{"ColoursToAFile", &kConvert, {"--colours", "-o", "@x", "@good.bmp"}, Kind::Usage},

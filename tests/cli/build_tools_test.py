@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""ky-convert in a build, run with the real tools: a make project through @ files and depfiles whose
+texts GNU as (m68k, --mri) assembles into the planes' bytes, a CMake project using the installed
+module, and --watch seeing an editor's saves.
+
+    build_tools_test.py KY_CONVERT BUILD_DIR TEST_CLASS
+"""
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+KY_CONVERT = ""
+BUILD_DIR = ""
+
+BLACK, WHITE, LIGHT, DARK, RED = 0x000000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0xFF0000
+# mask, dark, light of each shade; anything else is transparent
+PLANES = {BLACK: (1, 1, 1), WHITE: (1, 0, 0), LIGHT: (1, 0, 1), DARK: (1, 1, 0)}
+
+
+def sheet(seed, sprites, edge=16):
+    """Rows of 0xRRGGBB, every shade and transparent somewhere, different per seed."""
+    colours = [BLACK, WHITE, LIGHT, DARK, RED]
+    return [[colours[(x * 7 + y * 3 + seed * 5 + (x ^ y)) % 5] for x in range(edge)]
+            for y in range(sprites * edge)]
+
+
+def bmp(rows):
+    """A 24-bit bottom-up Windows bitmap."""
+    height, width = len(rows), len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    pixels = b""
+    for row in reversed(rows):
+        line = b"".join(struct.pack("<BBB", c & 0xFF, (c >> 8) & 0xFF, c >> 16) for c in row)
+        pixels += line + b"\0" * (stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def masked16_bytes(rows):
+    """What the 16×16 masked layout holds: per row the mask, dark and light words, big-endian."""
+    out = b""
+    for row in rows:
+        for plane in range(3):
+            word = 0
+            for colour in row:
+                word = word << 1 | PLANES.get(colour, (0, 0, 0))[plane]
+            out += struct.pack(">H", word)
+    return out
+
+
+def run(args, cwd, check=True):
+    result = subprocess.run(args, cwd=cwd, capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise AssertionError(f"{args} failed ({result.returncode}):\n{result.stdout}{result.stderr}")
+    return result
+
+
+def assembled(source_path, cwd):
+    """The .text bytes m68k GNU as in MRI mode makes of a source."""
+    run(["m68k-linux-gnu-as", "--mri", "-o", "t.o", source_path], cwd)
+    run(["m68k-linux-gnu-objcopy", "-O", "binary", "-j", ".text", "t.o", "t.bin"], cwd)
+    with open(os.path.join(cwd, "t.bin"), "rb") as f:
+        return f.read()
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="ky-build-test-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
+        with open(self.path(name), "wb" if isinstance(data, bytes) else "w") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def age(self, *names):
+        """Puts the files an hour back, so that make sees what is written afterwards as newer."""
+        past = time.time() - 3600
+        for name in names:
+            os.utime(self.path(name), (past, past))
+
+
+# Three sheets, each with its flags beside it; "hero" is two pictures stacked.
+SHEETS = {"ships": [("ships.bmp", 0, 3)], "hero": [("hero.bmp", 1, 2), ("hero_run.bmp", 2, 1)],
+          "tiles": [("tiles.bmp", 3, 2)]}
+MAKEFILE = """KY_CONVERT ?= ky-convert
+SHEETS := ships hero tiles
+all: $(SHEETS:=.s)
+%.s: %.flags
+\t$(KY_CONVERT) @$< -o $@ -M $*.d -MP
+clean:
+\trm -f $(SHEETS:=.s) $(SHEETS:=.d)
+-include $(SHEETS:=.d)
+"""
+
+
+class MakeProject(Folder):
+    def setUp(self):
+        super().setUp()
+        self.rows = {}
+        for text, pictures in SHEETS.items():
+            flags = "# " + text + "\n--size 16\n  --masked\n--name-from-file\n\n"
+            for name, seed, sprites in pictures:
+                self.rows[name] = sheet(seed, sprites)
+                self.write(name, bmp(self.rows[name]))
+                flags += name + "\n"
+            self.write(text + ".flags", flags)
+        self.write("Makefile", MAKEFILE)
+
+    def make(self, check=True):
+        return run(["make", "-j4", "KY_CONVERT=" + KY_CONVERT], self.dir, check)
+
+    def test_builds_rebuilds_one_text_and_assembles_to_the_planes(self):
+        self.make()
+        self.assertEqual(self.read("ships.d"), b"ships.s: ships.bmp\n\nships.bmp:\n")
+        self.assertEqual(self.read("hero.d"),
+                         b"hero.s: hero.bmp hero_run.bmp\n\nhero.bmp:\n\nhero_run.bmp:\n")
+        for text, pictures in SHEETS.items():
+            expected = b"".join(masked16_bytes(self.rows[name]) for name, _, _ in pictures)
+            self.assertEqual(assembled(text + ".s", self.dir), expected, text)
+        labels = [line for line in self.read("hero.s").decode().split("\r\n") if line.endswith(":")]
+        self.assertEqual(labels, ["hero1:", "hero2:", "hero_run1:"])
+        self.assertIn("Nothing to be done", self.make().stdout)
+
+        names = [n for n in os.listdir(self.dir) if n.endswith((".s", ".d", ".bmp", ".flags"))]
+        self.age(*names)
+        os.utime(self.path("hero_run.bmp"))
+        said = self.make().stdout
+        self.assertIn("hero.s", said)
+        self.assertNotIn("ships.s", said)
+        self.assertNotIn("tiles.s", said)
+        self.assertGreater(os.path.getmtime(self.path("hero.s")),
+                           os.path.getmtime(self.path("ships.s")) + 1000)
+
+    def test_a_picture_gone_from_its_flags_and_its_folder_rebuilds_the_text(self):
+        self.make()
+        # What -MP is for: the old depfile names a picture no longer there.
+        self.write("hero.flags", "--size 16\n--masked\nhero.bmp\n")
+        os.remove(self.path("hero_run.bmp"))
+        self.make()
+        self.assertEqual(self.read("hero.d"), b"hero.s: hero.bmp\n\nhero.bmp:\n")
+
+    def test_a_deleted_sheet_fails_the_text_not_the_depfile(self):
+        self.make()
+        os.remove(self.path("ships.bmp"))
+        result = self.make(check=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotIn("No rule to make target", result.stderr)
+        self.assertIn("ky-convert: ships.bmp:", result.stderr)
+        self.assertIn("ships.s] Error 1", result.stderr)
+        # The old text stays as it was: the failed run wrote nothing.
+        self.assertTrue(os.path.exists(self.path("ships.s")))
+
+    def test_names_make_cannot_otherwise_read_are_escaped(self):
+        self.write("a b$#.bmp", bmp(sheet(0, 1)))
+        self.write("Makefile", "all: out.s\nout.s:\n\t" + KY_CONVERT +
+                   " --size 16 'a b$$#.bmp' -o out.s -M out.d -MP\n-include out.d\n")
+        run(["make"], self.dir)
+        self.assertEqual(self.read("out.d"), b"out.s: a\\ b$$\\#.bmp\n\na\\ b$$\\#.bmp:\n")
+        self.assertIn("up to date", run(["make", "out.s"], self.dir).stdout)
+        self.age("out.s", "out.d")
+        self.assertIn("ky-convert", run(["make", "out.s"], self.dir).stdout)
+
+
+CMAKELISTS = """cmake_minimum_required(VERSION 3.16)
+project(game NONE)
+find_package(KyConvert REQUIRED)
+ky_add_sprites(sprites OUTPUT ships.s SHEETS art/ships.bmp OPTIONS --size 16 --masked)
+ky_add_sprites(sprites OUTPUT hero.s SHEETS art/hero.bmp art/hero_run.bmp
+               OPTIONS --size 16 --masked --name-from-file)
+"""
+
+
+class CMakeProject(Folder):
+    def test_configure_build_touch_rebuilds_only_that_text(self):
+        root = self.path("root")
+        env = dict(os.environ, DESTDIR=root)
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", "/usr", "--component",
+                        "ky-convert"], env=env, check=True, capture_output=True)
+        for name, seed, sprites in [("ships.bmp", 0, 3), ("hero.bmp", 1, 2),
+                                    ("hero_run.bmp", 2, 1)]:
+            self.write("game/art/" + name, bmp(sheet(seed, sprites)))
+        self.write("game/CMakeLists.txt", CMAKELISTS)
+        generators = ["Unix Makefiles"] + (["Ninja"] if shutil.which("ninja") else [])
+        for generator in generators:
+            with self.subTest(generator=generator):
+                build = self.path("build-" + generator.replace(" ", ""))
+                run(["cmake", "-S", self.path("game"), "-B", build, "-G", generator,
+                     "-DCMAKE_PREFIX_PATH=" + root + "/usr"], self.dir)
+                run(["cmake", "--build", build], self.dir)
+                expected = run([root + "/usr/bin/ky-convert", "--size", "16", "--masked",
+                                "--name-from-file", "art/hero.bmp", "art/hero_run.bmp"],
+                               self.path("game")).stdout
+                with open(os.path.join(build, "hero.s")) as f:
+                    self.assertEqual(f.read(), expected)
+                ships = os.path.getmtime(os.path.join(build, "ships.s"))
+                time.sleep(0.05)
+                os.utime(self.path("game/art/hero_run.bmp"))
+                said = run(["cmake", "--build", build, "--verbose"], self.dir).stdout
+                self.assertIn("hero.s", said)
+                self.assertNotIn("ky-convert: ships.s", said)
+                self.assertEqual(os.path.getmtime(os.path.join(build, "ships.s")), ships)
+                said = run(["cmake", "--build", build, "--verbose"], self.dir).stdout
+                self.assertNotIn("ky-convert", said.replace("KyConvert", ""))
+
+
+class Watch(Folder):
+    def start(self):
+        self.err = open(self.path("err.txt"), "w")
+        self.child = subprocess.Popen([KY_CONVERT, "--watch", "--size", "16", "a.bmp", "b.bmp",
+                                       "-o", "out.s"], cwd=self.dir, stderr=self.err,
+                                      stdout=subprocess.DEVNULL)
+
+    def tearDown(self):
+        if self.child.poll() is None:
+            self.child.kill()
+            self.child.wait()
+        self.err.close()
+        super().tearDown()
+
+    def results(self):
+        with open(self.path("err.txt")) as f:
+            return [line for line in f.read().splitlines() if "out.s:" in line]
+
+    def await_results(self, count):
+        deadline = time.time() + 10
+        while len(self.results()) < count and time.time() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(len(self.results()), count, self.results())
+        return self.results()[-1]
+
+    def test_three_saves_three_texts_a_damaged_one_keeps_the_last(self):
+        self.write("a.bmp", bmp(sheet(0, 1)))
+        self.write("b.bmp", bmp(sheet(1, 2)))
+        self.start()
+        self.assertRegex(self.await_results(1),
+                         r"^ky-convert: \d\d:\d\d:\d\d: out\.s: 3 sprites, 0 avertissement$")
+        # Rewritten in place.
+        self.write("a.bmp", bmp(sheet(2, 1)))
+        self.assertIn("out.s: 3 sprites", self.await_results(2))
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"),
+                         self.read_expected(2, 1, 2))
+        # Saved by rename over it, as editors do.
+        self.write("new.tmp", bmp(sheet(3, 2)))
+        os.rename(self.path("new.tmp"), self.path("b.bmp"))
+        self.await_results(3)
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 3, 2))
+        # A burst of writes is one run.
+        data = bmp(sheet(4, 1))
+        with open(self.path("a.bmp"), "wb") as f:
+            for i in range(0, len(data), 64):
+                f.write(data[i:i + 64])
+                f.flush()
+                os.fsync(f.fileno())
+        for _ in range(3):
+            os.utime(self.path("a.bmp"))
+            with open(self.path("a.bmp"), "ab"):
+                pass
+        self.await_results(4)
+        time.sleep(0.4)
+        self.assertEqual(len(self.results()), 4, self.results())
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(4, 3, 2))
+        good = self.read("out.s")
+        # A damaged save: told, and the text stays.
+        self.write("a.bmp", b"BM\x10\x00")
+        line = self.await_results(5)
+        self.assertIn("échec", line)
+        self.assertEqual(self.read("out.s"), good)
+        with open(self.path("err.txt")) as f:
+            self.assertIn("ky-convert: a.bmp:", f.read())
+        # Ctrl+C ends it cleanly.
+        self.child.send_signal(signal.SIGINT)
+        self.assertEqual(self.child.wait(timeout=5), 0)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.bmp", "b.bmp", "err.txt", "out.s"])
+
+    def read_expected(self, seed_a, seed_b, sprites_b):
+        self.write("xa.bmp", bmp(sheet(seed_a, 1)))
+        self.write("xb.bmp", bmp(sheet(seed_b, sprites_b)))
+        text = run([KY_CONVERT, "--size", "16", "xa.bmp", "xb.bmp"], self.dir).stdout
+        os.remove(self.path("xa.bmp"))
+        os.remove(self.path("xb.bmp"))
+        return text.encode()
+
+
+if __name__ == "__main__":
+    KY_CONVERT, BUILD_DIR = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0], sys.argv[3]], verbosity=1)
