@@ -12,6 +12,7 @@
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
 #include "cli/strict_error.h"
+#include "engine/c_source.h"
 #include "engine/conversion.h"
 #include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
@@ -55,6 +56,12 @@ Picture readPicture(const ConvertOptions& options, int threads) {
 
 int runConvert(const ConvertOptions& options) {
   const std::string_view subject = options.picture == "-" ? kStandardInput : options.picture;
+  if (options.binaryToStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+    complain(kStandardOutput,
+             "--binary n'écrit pas sur un terminal: redirigez la sortie ou "
+             "indiquez -o FICHIER");
+    return kExitUsage;
+  }
   const int threads = jobThreads(options.jobs);
 
   Picture picture;
@@ -85,10 +92,14 @@ int runConvert(const ConvertOptions& options) {
   const auto produce = [&](TextSink& sink) {
     convertSheet(picture, count, settings, ConversionThreads{threads}, sink);
   };
-  return deliverResult(options.output, subject,
-                       "mémoire insuffisante, réessayez avec moins de sprites", produce)
-             ? kExitOk
-             : kExitBadInput;
+  constexpr std::string_view kOutOfMemory = "mémoire insuffisante, réessayez avec moins de sprites";
+  if (!deliverResult(options.output, subject, kOutOfMemory, produce)) return kExitBadInput;
+  if (options.header) {
+    const std::string header = cHeaderText(settings, count, *options.header);
+    const auto declarations = [&](TextSink& sink) { sink.write(header); };
+    if (!deliverResult(options.header, subject, kOutOfMemory, declarations)) return kExitBadInput;
+  }
+  return kExitOk;
 }
 
 }  // namespace ky

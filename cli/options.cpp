@@ -29,7 +29,12 @@ enum class Option {
   Strict,
   Jobs,
   Help,
-  Version
+  Version,
+  Radix,
+  Syntax,
+  Binary,
+  Lang,
+  Header
 };
 
 // Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
@@ -58,6 +63,11 @@ constexpr std::array kOptions{
     OptionSpec{"--jobs", "-j", true, Option::Jobs},
     OptionSpec{"--help", "-h", false, Option::Help},
     OptionSpec{"--version", "", false, Option::Version},
+    OptionSpec{"--radix", "", true, Option::Radix},
+    OptionSpec{"--syntax", "", true, Option::Syntax},
+    OptionSpec{"--binary", "", false, Option::Binary},
+    OptionSpec{"--lang", "", true, Option::Lang},
+    OptionSpec{"--header", "", true, Option::Header},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -99,6 +109,10 @@ struct ParseState {
   bool sizeGiven = false;
   bool formatGiven = false;
   bool endOfOptions = false;
+  std::string_view textOnlyOption;  // the first option given that only assembler text takes
+  bool outputGiven = false;         // -o, even -o -
+  bool binary = false;
+  OutputKind language = OutputKind::Assembler;
 };
 
 // The options that only shape the text of the forward way.
@@ -110,6 +124,10 @@ bool forwardOnly(Option option) {
     case Option::Comment:
     case Option::Colours:
     case Option::Strict:
+    case Option::Radix:
+    case Option::Syntax:
+    case Option::Lang:
+    case Option::Header:
       return true;
     default:
       return false;
@@ -173,6 +191,21 @@ Stop choose(T& field, std::string_view option, std::string_view value,
 constexpr Choice<SpriteSize> kSizes[] = {{"16", SpriteSize::Small}, {"32", SpriteSize::Large}};
 constexpr Choice<TargetFormat> kFormats[] = {{"graphlib", TargetFormat::Graphlib},
                                              {"genlib", TargetFormat::Genlib}};
+constexpr Choice<Syntax> kSyntaxes[] = {{"motorola", Syntax::Motorola}, {"gnu", Syntax::Gnu}};
+constexpr Choice<OutputKind> kLanguages[] = {{"asm", OutputKind::Assembler}, {"c", OutputKind::C}};
+
+// --radix: three words, hence not a Choice.
+Stop applyRadix(Radix& radix, std::string_view value) {
+  constexpr Choice<Radix> kRadixes[] = {
+      {"bin", Radix::Binary}, {"hex", Radix::Hex}, {"dec", Radix::Decimal}};
+  for (const Choice<Radix>& choice : kRadixes) {
+    if (value == choice.word) {
+      radix = choice.value;
+      return std::nullopt;
+    }
+  }
+  return usageError("--radix: valeur invalide " + quoted(value) + " (bin, hex ou dec)");
+}
 
 // More threads than this would only cost their start.
 constexpr int kMaxJobs = 1024;
@@ -239,6 +272,7 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       return applyText(settings, entry, value);
     case Option::Output:
       if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
+      state.outputGiven = true;
       if (value == "-") {
         options.output.reset();
       } else {
@@ -257,6 +291,22 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       return action(CommandLine::Action::Help);
     case Option::Version:
       return action(CommandLine::Action::Version);
+    case Option::Radix:
+    case Option::Syntax:
+      if (state.textOnlyOption.empty()) state.textOnlyOption = entry.longName;
+      if (entry.option == Option::Radix) return applyRadix(settings.notation.radix, value);
+      return choose(settings.notation.syntax, "--syntax", value, kSyntaxes);
+    case Option::Binary:
+      state.binary = true;
+      return std::nullopt;
+    case Option::Lang:
+      return choose(state.language, "--lang", value, kLanguages);
+    case Option::Header:
+      if (value.empty()) return usageError("--header: nom de fichier vide");
+      if (value == "-")
+        return usageError("--header écrit dans un fichier, pas sur la sortie standard");
+      options.header = std::string(value);
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -327,7 +377,31 @@ CommandLine finishReverse(ParseState& state) {
   result.reverse.output = state.result.options.output;
   result.reverse.layout = layout;
   result.reverse.jobs = state.result.options.jobs;
+  result.reverse.binary = state.binary;
   return result;
+}
+
+// --binary, --lang c and the options only one of them takes, settled into the notation.
+Stop finishNotation(ParseState& state) {
+  ConvertOptions& options = state.result.options;
+  Notation& notation = options.settings.notation;
+  if (state.binary && state.language == OutputKind::C)
+    return usageError("--binary et --lang c s'excluent: choisissez l'un des deux");
+  if (state.binary || state.language == OutputKind::C) {
+    if (!state.textOnlyOption.empty()) {
+      return usageError(std::string(state.textOnlyOption) + " ne s'applique pas avec " +
+                        (state.binary ? "--binary" : "--lang c"));
+    }
+    notation.kind = state.binary ? OutputKind::Binary : OutputKind::C;
+  }
+  // Raw bytes on a terminal are noise, and in a pipe nobody asked for they are a surprise.
+  if (state.binary && !state.outputGiven)
+    return usageError(
+        "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie standard");
+  if (options.header && notation.kind != OutputKind::C)
+    return usageError("--header ne s'applique qu'avec --lang c");
+  options.binaryToStandardOutput = state.binary && !options.output;
+  return std::nullopt;
 }
 
 // The checks that need every option: a layout option given for the other size, one picture.
@@ -338,6 +412,7 @@ CommandLine finish(ParseState& state) {
   // The table is for reading on the terminal, not a file meant for the assembler.
   if (state.result.options.colours && state.result.options.output)
     return usageError("--colours écrit sur la sortie standard, sans -o");
+  if (Stop stop = finishNotation(state)) return std::move(*stop);
   state.result.options.picture = state.pictures.front();
   return std::move(state.result);
 }

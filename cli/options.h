@@ -17,8 +17,10 @@ struct ConvertOptions {
   std::string picture;                // "-" is standard input
   std::optional<std::string> output;  // standard output when empty ("-o -")
   bool strict = false;
-  int jobs = 0;          // threads to convert on; 0: the hardware threads
-  bool colours = false;  // the colour table instead of the text
+  int jobs = 0;                         // threads to convert on; 0: the hardware threads
+  bool colours = false;                 // the colour table instead of the text
+  std::optional<std::string> header;    // --lang c: the declarations' file
+  bool binaryToStandardOutput = false;  // --binary -o -: refused on a terminal
 };
 
 struct CommandLine {

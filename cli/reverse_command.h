@@ -13,6 +13,7 @@ struct ReverseOptions {
   std::optional<std::string> output;  // the bitmap; standard output when empty
   LayoutOptions layout;               // what is left unset is found from the text
   int jobs = 0;                       // threads to read on; 0: the hardware threads
+  bool binary = false;                // the text is --binary's raw bytes
 };
 
 // Reads the assembler text and writes the bitmap of its sprites. Returns the exit status; on

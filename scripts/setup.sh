@@ -5,9 +5,11 @@
 KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KY_JOBS="${KY_JOBS:-$(nproc)}"
 
-# Debian packages the build and the tests need (zlib: the tests write large PNGs with it).
+# Debian packages the build and the tests need (zlib: the tests write large PNGs with it; the m68k
+# assembler and C compiler judge the notations ky-convert writes).
 KY_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n libgtest-dev libbenchmark-dev zlib1g-dev
-             fonts-dejavu-core fonts-liberation fonts-urw-base35)
+             fonts-dejavu-core fonts-liberation fonts-urw-base35
+             binutils-m68k-linux-gnu gcc-m68k-linux-gnu)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
 KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format)

@@ -1,0 +1,193 @@
+// Every notation of ky-convert judged by the m68k tools its users build with: the bytes GNU as
+// makes of the default text are the bytes of every other notation.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/child_process.h"
+#include "tests/cli/scratch_folder.h"
+#include "tests/cli/test_bitmap.h"
+
+namespace ky::test {
+namespace {
+
+const std::string kProgram = KY_CONVERT_PATH;
+
+// The tool's path found on PATH, or none.
+std::optional<std::string> findTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "/usr/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+struct Layout {
+  const char* label;
+  std::vector<std::string> args;  // size, format, names, comment, size lines
+  int edge;
+};
+
+// The four layouts, with and without labels, with comments (one that would end a C comment), size
+// lines, an accented name, and an unnamed sprite among named ones.
+const Layout kLayouts[] = {
+    {"unmasked16_unnamed", {"--size", "16", "--name", ""}, 16},
+    {"masked16_named",
+     {"--size", "16", "--masked", "--sprite-name", "fonc\u00E9", "--sprite-name", "", "--comment",
+      "marche */ vite"},
+     16},
+    {"graphlib_named",
+     {"--format", "graphlib", "--name", "hero", "--comment", "walk", "--size-lines"},
+     32},
+    {"graphlib_unnamed", {"--format", "graphlib", "--name", "", "--size-lines"}, 32},
+    {"genlib_comment",
+     {"--format", "genlib", "--name", "", "--comment", "boss", "--size-lines"},
+     32},
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << layout.label;
+}
+
+// Three sprites of every shade and transparent pixels, the same each run.
+std::string sheet(int edge) {
+  static constexpr std::uint32_t kColours[] = {kBmpBlack, kBmpWhite, kBmpLight, kBmpDark, kBmpRed};
+  return makeBitmap24(edge, 3 * edge, [](int x, int y) {
+    const auto h = static_cast<std::uint32_t>(x * 7919 + y * 104729 + x * y * 31);
+    return kColours[(h ^ (h >> 5)) % 5];
+  });
+}
+
+class NotationsTest : public ScratchFolder, public ::testing::WithParamInterface<Layout> {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    as_ = findTool("m68k-linux-gnu-as");
+    objcopy_ = findTool("m68k-linux-gnu-objcopy");
+    gcc_ = findTool("m68k-linux-gnu-gcc");
+    nm_ = findTool("m68k-linux-gnu-nm");
+    // scripts/setup.sh installs them; a machine set up otherwise cannot judge the bytes.
+    if (!as_ || !objcopy_ || !gcc_ || !nm_) GTEST_SKIP() << "m68k-linux-gnu tools not installed";
+    picture_ = write("sheet.bmp", sheet(GetParam().edge));
+  }
+
+  // ky-convert's output for the layout with extra arguments, into file.
+  std::string convert(const std::vector<std::string>& extra, const std::string& file) {
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-o", path(file), picture_});
+    const ChildResult r = runChild(kProgram, args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    return path(file);
+  }
+
+  void run(const std::string& tool, const std::vector<std::string>& args) {
+    const ChildResult r = runChild(tool, args);
+    ASSERT_EQ(r.exitStatus, 0) << tool << ": " << r.err << r.out;
+  }
+
+  // The bytes the assembler makes of source (with --mri for Motorola syntax).
+  std::string assembled(const std::string& source, bool mri) {
+    const std::string object = source + ".o";
+    const std::string bytes = source + ".bin";
+    std::vector<std::string> args{"-o", object, source};
+    if (mri) {
+      args.insert(args.begin(), "--mri");
+      // GNU as's MRI mode holds "mask" as a symbol of its own and refuses Graphlib's block label;
+      // labels make no bytes, so another name there changes nothing that is compared.
+      std::string text = read(source);
+      if (const auto at = text.find("\r\nmask:\r\n"); at != std::string::npos)
+        text.replace(at, 9, "\r\nmask_:\r\n");
+      std::ofstream(source, std::ios::binary) << text;
+    }
+    run(*as_, args);
+    run(*objcopy_, {"-O", "binary", "-j", ".text", object, bytes});
+    return read(bytes);
+  }
+
+  // The bytes of the object's arrays, in the order the header declares them.
+  std::string arrays(const std::string& object, const std::string& header) {
+    run(*objcopy_, {"-O", "binary", "-j", ".rodata", object, object + ".rodata"});
+    const std::string rodata = read(object + ".rodata");
+    const ChildResult symbols = runChild(*nm_, {"-S", "--defined-only", object});
+    EXPECT_EQ(symbols.exitStatus, 0);
+    std::string bytes;
+    std::stringstream lines(read(header));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("extern const")) continue;
+      const std::string name =
+          line.substr(line.rfind(' ') + 1, line.find('[') - line.rfind(' ') - 1);
+      std::stringstream table(symbols.out);
+      bool found = false;
+      for (std::string address, size, kind, symbol; table >> address >> size >> kind >> symbol;) {
+        if (symbol != name) continue;
+        bytes += rodata.substr(std::stoul(address, nullptr, 16), std::stoul(size, nullptr, 16));
+        found = true;
+      }
+      EXPECT_TRUE(found) << name;
+    }
+    return bytes;
+  }
+
+  std::optional<std::string> as_, objcopy_, gcc_, nm_;
+  std::string picture_;
+};
+
+TEST_P(NotationsTest, EveryNotationMakesTheBytesOfTheDefaultText) {
+  const std::string expected = assembled(convert({}, "default.s"), true);
+  ASSERT_FALSE(expected.empty());
+
+  for (const char* radix : {"bin", "hex", "dec"}) {
+    SCOPED_TRACE(radix);
+    const std::string stem = std::string(radix);
+    EXPECT_EQ(assembled(convert({"--radix", radix}, stem + ".s"), true), expected);
+    EXPECT_EQ(assembled(convert({"--syntax", "gnu", "--radix", radix}, stem + "-gnu.s"), false),
+              expected);
+  }
+  EXPECT_EQ(read(convert({"--binary"}, "sprites.bin")), expected);
+}
+
+TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
+  const std::string expected = assembled(convert({}, "default.s"), true);
+  const std::string header = path("sprites.h");
+  const std::string source = convert({"--lang", "c", "--header", header}, "sprites.c");
+  const std::vector<std::string> strict{"-std=c99", "-Wall", "-Wextra", "-Werror"};
+  std::vector<std::string> compile = strict;
+  compile.insert(compile.end(), {"-c", "-o", path("sprites.o"), source});
+  run(*gcc_, compile);
+  EXPECT_EQ(arrays(path("sprites.o"), header), expected);
+
+  // A program of its own that knows the sprites only from the header.
+  std::stringstream declarations(read(header));
+  std::string first;
+  for (std::string line; std::getline(declarations, line) && first.empty();) {
+    if (line.starts_with("extern const"))
+      first = line.substr(line.rfind(' ') + 1, line.find('[') - line.rfind(' ') - 1);
+  }
+  write("main.c",
+        "#include \"sprites.h\"\n"
+        "typedef char count_is_three[SPRITES_SPRITE_COUNT == 3 ? 1 : -1];\n"
+        "unsigned long used;\n"
+        "void _start(void) { used = sizeof " +
+            first + " + " + first + "[0]; }\n");
+  std::vector<std::string> link = strict;
+  link.insert(link.end(),
+              {"-nostdlib", "-static", "-o", path("program"), path("main.c"), path("sprites.o")});
+  run(*gcc_, link);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NotationsTest, ::testing::ValuesIn(kLayouts),
+                         [](const auto& layout) { return std::string(layout.param.label); });
+
+}  // namespace
+}  // namespace ky::test
