@@ -85,9 +85,15 @@ std::string_view characterName(char c) {
       return "un deux-points";
     case '\'':
       return "une apostrophe";
-    default:
+    case '"':
       return "un guillemet";
+    case '|':
+      return "une barre verticale";
+    default:
+      break;
   }
+  if (c >= '0' && c <= '9') return "un chiffre en tête";
+  return {};
 }
 
 std::string badNameLine(const BadSpriteName& bad) {
@@ -95,8 +101,10 @@ std::string badNameLine(const BadSpriteName& bad) {
   const std::string sprites =
       many ? "sprites " + number(bad.firstSprite) + " à " + number(bad.lastSprite)
            : "sprite " + number(bad.firstSprite);
-  return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") contient " +
-         std::string(characterName(bad.character)) +
+  const std::string_view known = characterName(bad.character);
+  const std::string character =
+      known.empty() ? "le caractère " + quoted(std::string(1, bad.character)) : std::string(known);
+  return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") contient " + character +
          (many ? ": ses lignes d'étiquette ne s'assembleront pas."
                : ": sa ligne d'étiquette ne s'assemblera pas.");
 }

@@ -186,6 +186,29 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
   run(*gcc_, link);
 }
 
+// The names GNU as refuses are the names warned about under --syntax gnu, and only those.
+TEST(GnuLabels, WarnedAboutExactlyWhenTheAssemblerRefusesThem) {
+  const std::optional<std::string> as = findTool("m68k-linux-gnu-as");
+  if (!as) GTEST_SKIP() << "m68k-linux-gnu-as not installed";
+  const std::string folder = ::testing::TempDir();
+  const std::string picture = folder + "/ky-gnu-labels.bmp";
+  std::ofstream(picture, std::ios::binary) << sheet(16);
+  for (const char* name : {"hero", "fonc\u00E9", "_x", ".x", "$x", "a.b$c", "a-b", "1ab", "a|b",
+                           "a#b", "a b", "a;b", "a@b", "a+b", "a(b", "a/b", "a%b"}) {
+    SCOPED_TRACE(name);
+    const ChildResult text = runChild(kProgram, {"--size", "16", "--syntax", "gnu", "--sprite-name",
+                                                 name, "--comment", "c", picture});
+    ASSERT_EQ(text.exitStatus, 0);
+    const std::string source = folder + "/ky-gnu-labels.s";
+    std::ofstream(source, std::ios::binary) << text.out;
+    const ChildResult assembled = runChild(*as, {"-o", source + ".o", source});
+    const bool warned = text.err.find("ne s'assemblera pas") != std::string::npos;
+    EXPECT_EQ(warned, assembled.exitStatus != 0) << text.err << assembled.err;
+  }
+  for (const char* file : {"/ky-gnu-labels.bmp", "/ky-gnu-labels.s", "/ky-gnu-labels.s.o"})
+    std::filesystem::remove(folder + file);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, NotationsTest, ::testing::ValuesIn(kLayouts),
                          [](const auto& layout) { return std::string(layout.param.label); });
 
