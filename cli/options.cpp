@@ -468,6 +468,18 @@ std::string helpText() {
          "                            du dernier nom donné prennent le nom général (ou\n"
          "                            « sprite » s'il est vide) suivi de leur numéro.\n"
          "  --comment TEXTE           commentaire (défaut: aucun)\n"
+         "  --radix bin|hex|dec       chiffres des mots: binaire %… (défaut), hexadécimal\n"
+         "                            $… ou décimal; mêmes lignes, mêmes étiquettes\n"
+         "  --syntax motorola|gnu     motorola (défaut): dc.w, « ; », pour A68k et GNU as\n"
+         "                            --mri; gnu: .word/.long, 0b…/0x…, « | », pour GNU as\n"
+         "  --binary                  les mots en octets bruts (gros-boutistes), ceux que\n"
+         "                            l'assembleur fait du texte, sans étiquette: avec\n"
+         "                            -o FICHIER, ou -o - (jamais vers un terminal)\n"
+         "  --lang asm|c              c: source C, un tableau const par étiquette (les\n"
+         "                            lignes sans étiquette suivent le tableau du dessus;\n"
+         "                            Graphlib: un tableau par plan de sprite nommé)\n"
+         "  --header FICHIER.h        avec --lang c: les déclarations extern et le nombre\n"
+         "                            de sprites\n"
          "  -o, --output FICHIER      écrit le texte (avec --reverse, le bitmap) dans\n"
          "                            FICHIER au lieu de la sortie standard; FICHIER\n"
          "                            n'est remplacé qu'une fois entièrement écrit.\n"
@@ -492,6 +504,9 @@ std::string helpText() {
          "\n"
          "Exemples:\n"
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
+         "  ky-convert --syntax gnu --radix hex --name ship ship.bmp -o ship.s\n"
+         "  ky-convert --binary --size 16 --masked ship.bmp -o ship.bin\n"
+         "  ky-convert --lang c --header ship.h --name ship ship.bmp -o ship.c\n"
          "  ky-convert --reverse ship.s -o ship.bmp\n";
 }
 

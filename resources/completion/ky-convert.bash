@@ -1,4 +1,5 @@
-# bash completion for ky-convert: options, the values of --size and --format, file names.
+# bash completion for ky-convert: options, the values of --size, --format, --radix, --syntax and
+# --lang, file names.
 _ky_convert() {
   local cur="${COMP_WORDS[COMP_CWORD]}"
   local prev=""
@@ -24,6 +25,19 @@ _ky_convert() {
     --format)
       mapfile -t COMPREPLY < <(compgen -W "graphlib genlib" -- "$cur")
       return ;;
+    --radix)
+      mapfile -t COMPREPLY < <(compgen -W "bin hex dec" -- "$cur")
+      return ;;
+    --syntax)
+      mapfile -t COMPREPLY < <(compgen -W "motorola gnu" -- "$cur")
+      return ;;
+    --lang)
+      mapfile -t COMPREPLY < <(compgen -W "asm c" -- "$cur")
+      return ;;
+    --header)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return ;;
     --name | --sprite-name | --comment | -j | --jobs)
       COMPREPLY=()
       return ;;
@@ -34,7 +48,8 @@ _ky_convert() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
-      --sprite-name --comment -o --output --colours --strict -j --jobs -h --help --version" -- "$cur")
+      --sprite-name --comment --radix --syntax --binary --lang --header -o --output --colours
+      --strict -j --jobs -h --help --version" -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null
