@@ -186,6 +186,38 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
   run(*gcc_, link);
 }
 
+// Notation options that cannot go together, refused before the picture is read.
+TEST(NotationOptions, RefusedCombinations) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--radix", "oct"}, "--radix: valeur invalide « oct » (bin, hex ou dec)"},
+      {{"--syntax", "intel"}, "--syntax: valeur invalide « intel » (motorola ou gnu)"},
+      {{"--binary"},
+       "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie "
+       "standard"},
+      {{"--binary", "--lang", "c", "-o", "x"},
+       "--binary et --lang c s'excluent: choisissez l'un "
+       "des deux"},
+      {{"--binary", "--radix", "hex", "-o", "x"}, "--radix ne s'applique pas avec --binary"},
+      {{"--lang", "c", "--syntax", "gnu"}, "--syntax ne s'applique pas avec --lang c"},
+      {{"--header", "x.h"}, "--header ne s'applique qu'avec --lang c"},
+      {{"--lang", "c", "--header", "-"},
+       "--header écrit dans un fichier, pas sur la sortie "
+       "standard"},
+      {{"--reverse", "--radix", "hex"}, "--radix ne s'applique pas avec --reverse"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("missing.bmp");
+    const ChildResult r = runChild(kProgram, args);
+    EXPECT_EQ(r.exitStatus, 2) << c.message;
+    EXPECT_EQ(r.err, "ky-convert: " + c.message + "\n");
+  }
+}
+
 // The names GNU as refuses are the names warned about under --syntax gnu, and only those.
 TEST(GnuLabels, WarnedAboutExactlyWhenTheAssemblerRefusesThem) {
   const std::optional<std::string> as = findTool("m68k-linux-gnu-as");
