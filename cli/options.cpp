@@ -369,6 +369,10 @@ CommandLine finishReverse(ParseState& state) {
   std::optional<SpriteSize> size = layout.size;
   if (!size && layout.format) size = SpriteSize::Large;
   if (Stop stop = checkSize(state, size)) return std::move(*stop);
+  // Raw bytes say nothing of their layout.
+  if (state.binary && !size)
+    return usageError(
+        "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)");
   if (Stop stop = checkOneInput(state)) return std::move(*stop);
 
   CommandLine result;

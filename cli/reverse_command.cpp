@@ -9,6 +9,7 @@
 #include "cli/diagnostics.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
+#include "engine/sprite_binary_reader.h"
 #include "picture/files/input_bytes.h"
 #include "picture/reverse/reverse_text.h"
 
@@ -23,7 +24,12 @@ bool writeBitmap(std::string_view subject, std::string_view text, const ReverseO
   const int threads = jobThreads(options.jobs);
   // The whole text is read before the first byte goes out.
   return deliverResult(options.output, subject, "mémoire insuffisante pour lire le texte",
-                       [&](TextSink& sink) { reverseText(text, options.layout, threads, sink); });
+                       [&](TextSink& sink) {
+                         if (options.binary)
+                           reverseBinary(text, options.layout, threads, sink);
+                         else
+                           reverseText(text, options.layout, threads, sink);
+                       });
 }
 
 }  // namespace
@@ -42,6 +48,9 @@ int runReverse(const ReverseOptions& options) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   try {
     if (!writeBitmap(subject, text, options)) return kExitBadInput;
+  } catch (const SpriteBinaryError& e) {
+    complain(subject, input.changed() ? std::string_view(kFileChanged) : e.what());
+    return kExitBadInput;
   } catch (const SpriteTextError& e) {
     // A text cut short while it was read fails on the zeros where it was cut.
     if (input.changed()) {

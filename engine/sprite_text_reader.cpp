@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/c_array_scanner.h"
+#include "engine/gnu_text_scanner.h"
 #include "engine/parallel/task_pool.h"
+#include "engine/sprite_text_dialect.h"
 #include "engine/sprite_text_scanner.h"
 
 namespace ky {
@@ -422,7 +425,8 @@ void reserveFor(Reader& reader, std::size_t bytes, std::uint64_t maxPixels) {
 
 // Reads the scanner's lines into reader, until the text ends or, with untilSettled, the layout
 // is settled.
-void feed(Reader& reader, SpriteTextScanner& scanner, bool untilSettled) {
+template <typename Scanner>
+void feed(Reader& reader, Scanner& scanner, bool untilSettled) {
   ScannedLine scanned;
   while (!(untilSettled && reader.settled()) && scanner.next(scanned)) {
     if (!scanned.label.empty()) reader.label(scanned.label, scanner.line());
@@ -430,12 +434,25 @@ void feed(Reader& reader, SpriteTextScanner& scanner, bool untilSettled) {
   }
 }
 
-SpritePlanes readOnOneThread(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
+template <typename Scanner>
+SpritePlanes readWith(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
   Reader reader(allowed, maxPixels);
   reserveFor(reader, text.size(), maxPixels);
-  SpriteTextScanner scanner(text);
+  Scanner scanner(text);
   feed(reader, scanner, false);
   return reader.finish(text, scanner.line());
+}
+
+SpritePlanes readOnOneThread(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
+  switch (detectDialect(text)) {
+    case TextDialect::Gnu:
+      return readWith<GnuTextScanner>(text, allowed, maxPixels);
+    case TextDialect::C:
+      return readWith<CArrayScanner>(text, allowed, maxPixels);
+    case TextDialect::Motorola:
+      break;
+  }
+  return readWith<SpriteTextScanner>(text, allowed, maxPixels);
 }
 
 // Where each part of rest begins, at line starts, the end last; one part where threads do not pay.
@@ -459,6 +476,8 @@ std::vector<std::size_t> partStarts(std::string_view rest, const ReadThreads& th
 // The threaded read, or nothing where it does not pay or the parts do not join.
 std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed,
                                         std::uint64_t maxPixels, const ReadThreads& threads) {
+  // GNU syntax and C are read on one thread.
+  if (detectDialect(text) != TextDialect::Motorola) return std::nullopt;
   Reader head(allowed, maxPixels);
   SpriteTextScanner scanner(text);
   feed(head, scanner, true);

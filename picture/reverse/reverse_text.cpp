@@ -1,5 +1,6 @@
 #include "picture/reverse/reverse_text.h"
 
+#include "engine/sprite_binary_reader.h"
 #include "picture/model/picture.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
 
@@ -24,6 +25,13 @@ void reverseText(std::string_view text, const LayoutOptions& options, int thread
 
 std::string reverseText(std::string_view text, const LayoutOptions& options) {
   return spriteBitmap(readForBitmap(text, options, 1));
+}
+
+void reverseBinary(std::string_view bytes, const LayoutOptions& options, int threads,
+                   TextSink& sink) {
+  writeSpriteBitmap(
+      readSpriteBinary(bytes, options, static_cast<std::uint64_t>(Picture::kMaxPixels)), threads,
+      sink);
 }
 
 }  // namespace ky

@@ -17,4 +17,9 @@ void reverseText(std::string_view text, const LayoutOptions& options, int thread
 // The same bitmap in one buffer.
 std::string reverseText(std::string_view text, const LayoutOptions& options);
 
+// From --binary's raw bytes back to a picture: the options must fix the layout (see
+// readSpriteBinary). Throws SpriteBinaryError before anything reaches sink.
+void reverseBinary(std::string_view bytes, const LayoutOptions& options, int threads,
+                   TextSink& sink);
+
 }  // namespace ky
