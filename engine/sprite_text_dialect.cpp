@@ -26,7 +26,9 @@ std::optional<TextDialect> lineDialect(std::string_view line) {
   while (i < line.size() && isBlank(line[i])) ++i;
   if (i == line.size()) return std::nullopt;
   const std::string_view rest = line.substr(i);
-  if (rest.starts_with("/*") || rest.starts_with("//") || rest[0] == '#') return TextDialect::C;
+  // '#' starts a preprocessor line in C and a comment line in GNU syntax: the next line tells.
+  if (rest[0] == '#') return std::nullopt;
+  if (rest.starts_with("/*") || rest.starts_with("//")) return TextDialect::C;
   if (rest[0] == '|') return TextDialect::Gnu;
   for (bool first = true;; first = false) {
     while (i < line.size() && isBlank(line[i])) ++i;

@@ -32,27 +32,40 @@ std::optional<std::string> findTool(const std::string& name) {
   return std::nullopt;
 }
 
+std::vector<std::string> joined(std::vector<std::string> head,
+                                const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
 struct Layout {
   const char* label;
   std::vector<std::string> args;  // size, format, names, comment, size lines
   int edge;
+  std::vector<std::string> layout;  // what --reverse --binary must be told
 };
 
 // The four layouts, with and without labels, with comments (one that would end a C comment), size
 // lines, an accented name, and an unnamed sprite among named ones.
 const Layout kLayouts[] = {
-    {"unmasked16_unnamed", {"--size", "16", "--name", ""}, 16},
+    {"unmasked16_unnamed", {"--size", "16", "--name", ""}, 16, {"--size", "16"}},
     {"masked16_named",
      {"--size", "16", "--masked", "--sprite-name", "fonc\u00E9", "--sprite-name", "", "--comment",
       "marche */ vite"},
-     16},
+     16,
+     {"--size", "16", "--masked"}},
     {"graphlib_named",
      {"--format", "graphlib", "--name", "hero", "--comment", "walk", "--size-lines"},
-     32},
-    {"graphlib_unnamed", {"--format", "graphlib", "--name", "", "--size-lines"}, 32},
+     32,
+     {"--size", "32"}},
+    {"graphlib_unnamed",
+     {"--format", "graphlib", "--name", "", "--size-lines"},
+     32,
+     {"--size", "32", "--format", "graphlib"}},
     {"genlib_comment",
      {"--format", "genlib", "--name", "", "--comment", "boss", "--size-lines"},
-     32},
+     32,
+     {"--format", "genlib"}},
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) {
@@ -68,16 +81,11 @@ std::string sheet(int edge) {
   });
 }
 
-class NotationsTest : public ScratchFolder, public ::testing::WithParamInterface<Layout> {
+// ky-convert's notations of a sheet of the layout.
+class NotationsFixture : public ScratchFolder, public ::testing::WithParamInterface<Layout> {
  protected:
   void SetUp() override {
     ScratchFolder::SetUp();
-    as_ = findTool("m68k-linux-gnu-as");
-    objcopy_ = findTool("m68k-linux-gnu-objcopy");
-    gcc_ = findTool("m68k-linux-gnu-gcc");
-    nm_ = findTool("m68k-linux-gnu-nm");
-    // scripts/setup.sh installs them; a machine set up otherwise cannot judge the bytes.
-    if (!as_ || !objcopy_ || !gcc_ || !nm_) GTEST_SKIP() << "m68k-linux-gnu tools not installed";
     picture_ = write("sheet.bmp", sheet(GetParam().edge));
   }
 
@@ -89,6 +97,64 @@ class NotationsTest : public ScratchFolder, public ::testing::WithParamInterface
     const ChildResult r = runChild(kProgram, args);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     return path(file);
+  }
+
+  // The bitmap --reverse makes of file, told extra.
+  std::string reversed(const std::string& file, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"--reverse"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-o", file + ".bmp", file});
+    const ChildResult r = runChild(kProgram, args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return read(file + ".bmp");
+  }
+
+  std::string picture_;
+};
+
+// The way back from each notation gives the bitmap of the default text's way back: the sheet,
+// with its transparent pixels where the layout has a mask.
+TEST_P(NotationsFixture, ReverseOfEveryNotationGivesTheSheetBack) {
+  const std::string expected = reversed(convert({}, "default.s"));
+  ASSERT_FALSE(expected.empty());
+  const std::vector<std::vector<std::string>> notations = {{"--radix", "hex"},
+                                                           {"--radix", "dec"},
+                                                           {"--syntax", "gnu"},
+                                                           {"--syntax", "gnu", "--radix", "hex"},
+                                                           {"--syntax", "gnu", "--radix", "dec"},
+                                                           {"--lang", "c"}};
+  int n = 0;
+  for (const std::vector<std::string>& notation : notations) {
+    SCOPED_TRACE(notation.back());
+    EXPECT_EQ(reversed(convert(notation, "n" + std::to_string(n++) + ".txt")), expected);
+  }
+  const std::string binary = convert({"--binary"}, "sprites.bin");
+  EXPECT_EQ(reversed(binary, joined({"--binary"}, GetParam().layout)), expected);
+
+  // Cut by a byte, the bytes are refused with the reason and nothing is written.
+  const std::string bytes = read(binary);
+  const std::string cut = write("cut.bin", bytes.substr(0, bytes.size() - 1));
+  std::vector<std::string> args = joined({"--reverse", "--binary"}, GetParam().layout);
+  args.insert(args.end(), {"-o", path("cut.bmp"), cut});
+  const ChildResult r = runChild(kProgram, args);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_TRUE(r.err.starts_with("ky-convert: " + cut + ": " + std::to_string(bytes.size() - 1) +
+                                " octets: pas un nombre entier de sprites "))
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(path("cut.bmp")));
+}
+
+class NotationsTest : public NotationsFixture {
+ protected:
+  void SetUp() override {
+    NotationsFixture::SetUp();
+    as_ = findTool("m68k-linux-gnu-as");
+    objcopy_ = findTool("m68k-linux-gnu-objcopy");
+    gcc_ = findTool("m68k-linux-gnu-gcc");
+    nm_ = findTool("m68k-linux-gnu-nm");
+    // scripts/setup.sh installs them; a machine set up otherwise cannot judge the bytes.
+    if (!as_ || !objcopy_ || !gcc_ || !nm_) GTEST_SKIP() << "m68k-linux-gnu tools not installed";
   }
 
   void run(const std::string& tool, const std::vector<std::string>& args) {
@@ -140,7 +206,6 @@ class NotationsTest : public ScratchFolder, public ::testing::WithParamInterface
   }
 
   std::optional<std::string> as_, objcopy_, gcc_, nm_;
-  std::string picture_;
 };
 
 TEST_P(NotationsTest, EveryNotationMakesTheBytesOfTheDefaultText) {
@@ -208,6 +273,8 @@ TEST(NotationOptions, RefusedCombinations) {
        "--header écrit dans un fichier, pas sur la sortie "
        "standard"},
       {{"--reverse", "--radix", "hex"}, "--radix ne s'applique pas avec --reverse"},
+      {{"--reverse", "--binary", "--masked"},
+       "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -241,8 +308,9 @@ TEST(GnuLabels, WarnedAboutExactlyWhenTheAssemblerRefusesThem) {
     std::filesystem::remove(folder + file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, NotationsTest, ::testing::ValuesIn(kLayouts),
-                         [](const auto& layout) { return std::string(layout.param.label); });
+const auto layoutName = [](const auto& layout) { return std::string(layout.param.label); };
+INSTANTIATE_TEST_SUITE_P(Layouts, NotationsFixture, ::testing::ValuesIn(kLayouts), layoutName);
+INSTANTIATE_TEST_SUITE_P(Layouts, NotationsTest, ::testing::ValuesIn(kLayouts), layoutName);
 
 }  // namespace
 }  // namespace ky::test
