@@ -58,6 +58,24 @@ std::string labelOf(HeaderVariant variant, int block, std::string_view name) {
   return label;
 }
 
+// The identifier of sprite n's array, appended without a string of its own where the label is one
+// already, as most are: this runs for every sprite.
+void appendArrayName(std::string& out, HeaderVariant variant, int block, std::string_view name) {
+  const std::string_view tag = variant == HeaderVariant::Graphlib ? kGraphlibTags[block] : "";
+  const std::size_t start = out.size();
+  out += name;
+  out += tag;
+  const std::string_view appended = std::string_view(out).substr(start);
+  const bool plain =
+      (appended.front() < '0' || appended.front() > '9') &&
+      std::all_of(appended.begin(), appended.end(),
+                  [](char c) { return asciiLetterOrDigit(c) || c == '_'; }) &&
+      std::find(std::begin(kKeywords), std::end(kKeywords), appended) == std::end(kKeywords);
+  if (plain) return;
+  const std::string identifier = cIdentifier(appended);
+  out.replace(start, std::string::npos, identifier);
+}
+
 std::string_view blockLabel(HeaderVariant variant, int block) {
   return variant == HeaderVariant::Graphlib ? kGraphlibBlockLabels[block] : "sprites";
 }
@@ -122,13 +140,13 @@ std::string_view cElementType(HeaderVariant variant) {
 
 void appendCArrayLead(std::string& out, const ConvertSettings& settings, HeaderVariant variant,
                       int block, int n, std::string_view name) {
-  const std::string label = labelOf(variant, block, name);
-  if (!label.empty()) {
+  const bool labelled = !name.empty();
+  if (labelled) {
     if (n > 1) out += "};\r\n\r\n";
     out += "const ";
     out += cElementType(variant);
     out += ' ';
-    out += cIdentifier(label);
+    appendArrayName(out, variant, block, name);
     out += "[] = {\r\n";
   }
   if (!settings.comment.empty()) {
@@ -144,7 +162,7 @@ void appendCArrayLead(std::string& out, const ConvertSettings& settings, HeaderV
     out += " n\u00B0";
     appendNumber(out, static_cast<std::size_t>(n));
     out += " */\r\n";
-  } else if (label.empty() && n > 1) {
+  } else if (!labelled && n > 1) {
     out += kEol;
   }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/row_bits.h"
 #include "engine/sprite_header.h"
 #include "engine/sprite_loop.h"
+#include "engine/word_digits.h"
 
 namespace ky {
 
@@ -22,27 +22,9 @@ namespace ky {
 // what they were before there were others.
 
 namespace detail {
-// The two uppercase hexadecimal digits of every byte value.
-constexpr std::array<std::array<char, 2>, 256> makeHexTable() {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> table{};
-  for (std::size_t v = 0; v < 256; ++v) table[v] = {kHex[v >> 4], kHex[v & 15]};
-  return table;
-}
-inline constexpr auto kHexDigits = makeHexTable();
-
 inline char* putHex(char* out, std::uint32_t value, int bytes) {
-  for (int b = bytes - 1; b >= 0; --b) {
-    const auto byte = static_cast<std::size_t>((value >> (8 * b)) & 0xFFu);
-    out[0] = kHexDigits[byte][0];
-    out[1] = kHexDigits[byte][1];
-    out += 2;
-  }
-  return out;
-}
-
-inline char* putDecimal(char* out, std::uint32_t value) {
-  return std::to_chars(out, out + 10, value).ptr;
+  if (bytes == 4) out = putHex16(out, value >> 16);
+  return putHex16(out, value & 0xFFFFu);
 }
 }  // namespace detail
 
@@ -64,10 +46,10 @@ struct AssemblerWords {
   static constexpr std::size_t kOpen32 = kOpen16;
   static constexpr std::size_t kWord16 = kPrefix.size() + (R == Radix::Binary ? 16
                                                            : R == Radix::Hex  ? 4
-                                                                              : 5);
+                                                                              : 5 + kDecimalSlack);
   static constexpr std::size_t kWord32 = kPrefix.size() + (R == Radix::Binary ? 32
                                                            : R == Radix::Hex  ? 8
-                                                                              : 10);
+                                                                              : 10 + kDecimalSlack);
   static constexpr std::size_t kNext = 1;
   static constexpr std::size_t kClose = 2;
   static constexpr std::string_view kGraphlibSize = kGnu ? " .word\t32,4\r\n" : " dc.w\t32,4\r\n";
@@ -87,7 +69,7 @@ struct AssemblerWords {
     p = putText(p, kPrefix);
     if constexpr (R == Radix::Binary) return putDigits(p, v, bits, 0, bits);
     if constexpr (R == Radix::Hex) return detail::putHex(p, v, bits / 8);
-    return detail::putDecimal(p, v);
+    return bits == 16 ? putDecimal16(p, v) : putDecimal32(p, v);
   }
 
   static std::size_t leadBound(const ConvertSettings& settings) {
