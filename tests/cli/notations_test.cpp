@@ -1,5 +1,6 @@
 // Every notation of ky-convert judged by the m68k tools its users build with: the bytes GNU as
 // makes of the default text are the bytes of every other notation.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -283,6 +284,35 @@ TEST(NotationOptions, RefusedCombinations) {
     EXPECT_EQ(r.exitStatus, 2) << c.message;
     EXPECT_EQ(r.err, "ky-convert: " + c.message + "\n");
   }
+}
+
+// Raw bytes are not written onto a terminal, even with -o -: told on a pseudo-terminal.
+TEST(BinaryOutput, RefusedOntoATerminalWrittenIntoAPipe) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const std::string picture = ::testing::TempDir() + "/ky-binary-terminal.bmp";
+  std::ofstream(picture, std::ios::binary) << sheet(16);
+  const std::vector<std::string> args{"--size", "16", "--binary", "-o", "-", picture};
+
+  ChildOptions onTerminal;
+  onTerminal.stdoutPath = terminal;
+  const ChildResult refused = runChild(kProgram, args, onTerminal);
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err,
+            "ky-convert: sortie standard: --binary n'écrit pas sur un terminal: redirigez la "
+            "sortie ou indiquez -o FICHIER\n");
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  char byte;
+  EXPECT_LT(::read(master, &byte, 1), 1) << "bytes reached the terminal";
+
+  const ChildResult piped = runChild(kProgram, args);
+  EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+  EXPECT_EQ(piped.out.size(), 3u * 16 * 4);
+  ::close(master);
+  std::filesystem::remove(picture);
 }
 
 // The names GNU as refuses are the names warned about under --syntax gnu, and only those.
