@@ -447,7 +447,7 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 std::string helpText() {
   return "Usage: ky-convert [OPTIONS] IMAGE\n"
          "       ky-convert --reverse [--size 16|32] [--format graphlib|genlib] [--masked]\n"
-         "                  [-o FICHIER] TEXTE\n"
+         "                  [--binary] [-o FICHIER] TEXTE\n"
          "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
          "en bas) en source assembleur 68000: le texte que « Créer » met dans la fenêtre\n"
          "de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
@@ -457,7 +457,11 @@ std::string helpText() {
          "                            disposition de Ky (même écrite à la main), et écrit\n"
          "                            ses sprites en bitmap 8 bits, de haut en bas.\n"
          "                            --size, --format, --masked fixent la disposition,\n"
-         "                            sinon le texte la donne. Transparent: magenta\n"
+         "                            sinon le texte la donne. Lit aussi la syntaxe GNU\n"
+         "                            et les tableaux C; avec --binary, des octets bruts,\n"
+         "                            disposition donnée (--size et --format ou\n"
+         "                            --masked), nombre de sprites tiré de la longueur.\n"
+         "                            Transparent: magenta\n"
          "                            (255,0,255). Sans masque (16×16 non masqué, Genlib),\n"
          "                            blanc et transparent se confondent: tout est blanc.\n"
          "  --size 16|32              taille des sprites (défaut: 32)\n"
@@ -511,7 +515,8 @@ std::string helpText() {
          "  ky-convert --syntax gnu --radix hex --name ship ship.bmp -o ship.s\n"
          "  ky-convert --binary --size 16 --masked ship.bmp -o ship.bin\n"
          "  ky-convert --lang c --header ship.h --name ship ship.bmp -o ship.c\n"
-         "  ky-convert --reverse ship.s -o ship.bmp\n";
+         "  ky-convert --reverse ship.s -o ship.bmp\n"
+         "  ky-convert --reverse --binary --size 16 --masked ship.bin -o ship.bmp\n";
 }
 
 // The layout of GNU programs' --version.

@@ -46,6 +46,12 @@ _ky_convert() {
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
   esac
+  # The way back takes only the options of the layout and of the files.
+  if [[ $cur == -* && " ${COMP_WORDS[*]:1:COMP_CWORD-1} " == *" --reverse "* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --binary -o --output -j --jobs
+      -h --help" -- "$cur")
+    return
+  fi
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
       --sprite-name --comment --radix --syntax --binary --lang --header -o --output --colours

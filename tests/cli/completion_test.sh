@@ -48,6 +48,10 @@ expect "gnu" ky-convert --syntax g
 expect "asm c" ky-convert --lang ""
 expect "$folder/sheet16.bmp" ky-convert --header "$folder/sheet1"
 expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert --reverse "$folder/s"
+expect "--binary" ky-convert --reverse --b
+expect "--size --size-lines" ky-convert --si
+expect "--size" ky-convert --reverse --si
+expect "" ky-convert --reverse --rad
 
 help_options="$("$program" --help | sed -n 's/^  \(-[-a-z]*\)\(, \(-[-a-z]*\)\)\{0,1\}.*/\1 \3/p')"
 all="$(offered ky-convert -)"
