@@ -3,8 +3,7 @@
 namespace ky {
 namespace {
 
-// Each word's digits from the one before, counting up: the divisions of each would cost the
-// compiler more than it allows a constant.
+// Each word's digits from the one before, counting up, cheaper than dividing each.
 constexpr std::array<DecimalWord, 65536> makeDecimalWords() {
   std::array<DecimalWord, 65536> words{};
   DecimalWord word{{'0'}, 1};
@@ -42,8 +41,10 @@ constexpr std::array<std::array<char, 4>, 65536> makeHexWords() {
 
 }  // namespace
 
-constexpr std::array<DecimalWord, 65536> kDecimalWords = makeDecimalWords();
-constexpr std::array<std::array<char, 4>, 10000> kDecimalGroups = makeDecimalGroups();
-constexpr std::array<std::array<char, 4>, 65536> kHexWords = makeHexWords();
+// Not constexpr: clang's limit on a constant's evaluation is below these tables, so there they are
+// made once as the program starts; where the compiler can, they are constants all the same.
+const std::array<DecimalWord, 65536> kDecimalWords = makeDecimalWords();
+const std::array<std::array<char, 4>, 10000> kDecimalGroups = makeDecimalGroups();
+const std::array<std::array<char, 4>, 65536> kHexWords = makeHexWords();
 
 }  // namespace ky
