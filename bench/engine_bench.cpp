@@ -180,6 +180,80 @@ ky::ConvertSettings settings32(ky::TargetFormat format) {
   return s;
 }
 
+// One streamed conversion's seconds.
+double streamedSeconds(const Workload& work, const ky::ConvertSettings& settings) {
+  ky::ConversionObserver quiet;
+  ReusedBufferSink sink;
+  const auto t0 = std::chrono::steady_clock::now();
+  ky::convertSheet(work.sheet, ky::countSprites(work.sheet, settings.size), settings, quiet, sink);
+  const auto t1 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(sink.total);
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// A notation against the default on the same sheet, the two timed in turn in each iteration so
+// that the load of the machine weighs on both alike; ratio is the notation's time over the
+// default's, per sprite as the sprites are the same.
+void notationRatio(benchmark::State& state, ky::ConvertSettings caseSettings, ky::Notation notation,
+                   int count) {
+  const Workload work(std::move(caseSettings), count);
+  ky::ConvertSettings other = work.settings;
+  other.notation = notation;
+  double defaultSeconds = 0, notationSeconds = 0;
+  bool first = true;
+  for (auto _ : state) {
+    double seconds;
+    if (first) {
+      defaultSeconds += streamedSeconds(work, work.settings);
+      notationSeconds += seconds = streamedSeconds(work, other);
+    } else {
+      notationSeconds += seconds = streamedSeconds(work, other);
+      defaultSeconds += streamedSeconds(work, work.settings);
+    }
+    first = !first;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["Mpx/s"] =
+      work.pixels * static_cast<double>(state.iterations()) / notationSeconds / 1e6;
+  state.counters["ratio"] = notationSeconds / defaultSeconds;
+}
+
+void registerNotationCases() {
+  using K = ky::OutputKind;
+  using S = ky::Syntax;
+  using R = ky::Radix;
+  struct Layout {
+    const char* name;
+    ky::ConvertSettings settings;
+    int count;
+  };
+  const Layout layouts[] = {{"16_masked", settings16(true), 65536},
+                            {"16_unmasked", settings16(false), 65536},
+                            {"32_graphlib", settings32(ky::TargetFormat::Graphlib), 16384},
+                            {"32_genlib", settings32(ky::TargetFormat::Genlib), 16384}};
+  struct Written {
+    const char* name;
+    ky::Notation notation;
+  };
+  const Written notations[] = {{"hex", {K::Assembler, S::Motorola, R::Hex}},
+                               {"dec", {K::Assembler, S::Motorola, R::Decimal}},
+                               {"gnu", {K::Assembler, S::Gnu, R::Binary}},
+                               {"gnu_hex", {K::Assembler, S::Gnu, R::Hex}},
+                               {"gnu_dec", {K::Assembler, S::Gnu, R::Decimal}},
+                               {"binary", {K::Binary, S::Motorola, R::Binary}},
+                               {"c", {K::C, S::Motorola, R::Binary}}};
+  for (const Layout& layout : layouts) {
+    for (const Written& w : notations) {
+      const std::string name = std::string("notation") + layout.name + "/" + w.name;
+      benchmark::RegisterBenchmark(name.c_str(), notationRatio, layout.settings, w.notation,
+                                   layout.count)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+    }
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(convert, sprite16_masked_65536, settings16(true), 65536)
@@ -219,4 +293,11 @@ BENCHMARK_CAPTURE(convertOnThreads, sprite32_graphlib_16384, settings32(ky::Targ
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  registerNotationCases();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,6 @@
 #include "cli/conversion_warnings.h"
 
+#include "engine/gnu_label_check.h"
 #include "engine/sprite_name_check.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/diagnostic_text.h"
@@ -14,8 +15,11 @@ std::vector<std::string> conversionWarnings(const Picture& picture, const Conver
 std::vector<std::string> conversionWarnings(const ColourCensus& census,
                                             const ConvertOptions& options, int count) {
   std::vector<std::string> lines = colourWarnings(census);
-  for (std::string& line : nameWarnings(checkSpriteNames(options.settings, count), count))
-    lines.push_back(std::move(line));
+  SpriteNameCheck names = checkSpriteNames(options.settings, count);
+  const Notation& notation = options.settings.notation;
+  if (notation.kind == OutputKind::Assembler && notation.syntax == Syntax::Gnu)
+    names.badNames = gnuBadNames(options.settings, count);
+  for (std::string& line : nameWarnings(names, count)) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -17,6 +17,7 @@
 #include "cli/picture_stack.h"
 #include "cli/strict_error.h"
 #include "cli/watch.h"
+#include "engine/c_source.h"
 #include "engine/conversion.h"
 #include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
@@ -81,7 +82,7 @@ bool tell(const std::vector<PartMessage>& warnings, bool strict) {
 }
 
 // The text of source, streamed out as it is made (holding all of it would cost as much as making
-// it), then the dependency file.
+// it), then the C declarations and the dependency file.
 RunOutcome deliver(const ConvertOptions& options, const PixelSource& source, int count,
                    std::size_t warnings, const std::string& subject, int threads) {
   RunOutcome outcome;
@@ -90,9 +91,13 @@ RunOutcome deliver(const ConvertOptions& options, const PixelSource& source, int
   const auto produce = [&](TextSink& sink) {
     convertSheet(source, count, settings, ConversionThreads{threads}, sink);
   };
-  if (!deliverResult(options.output, subject,
-                     "mémoire insuffisante, réessayez avec moins de sprites", produce))
-    return outcome;
+  constexpr std::string_view kOutOfMemory = "mémoire insuffisante, réessayez avec moins de sprites";
+  if (!deliverResult(options.output, subject, kOutOfMemory, produce)) return outcome;
+  if (options.header) {
+    const std::string header = cHeaderText(settings, count, *options.header);
+    const auto declarations = [&](TextSink& sink) { sink.write(header); };
+    if (!deliverResult(options.header, subject, kOutOfMemory, declarations)) return outcome;
+  }
   if (options.depfile && !deliverDepfile(options)) return outcome;
   outcome.status = kExitOk;
   outcome.sprites = count;
@@ -172,6 +177,12 @@ RunOutcome convertOnce(const ConvertOptions& given) {
 }
 
 int runConvert(const ConvertOptions& options) {
+  if (options.binaryToStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+    complain(kStandardOutput,
+             "--binary n'écrit pas sur un terminal: redirigez la sortie ou "
+             "indiquez -o FICHIER");
+    return kExitUsage;
+  }
   if (options.watch) return runWatch(options);
   return convertOnce(options).status;
 }

@@ -42,7 +42,12 @@ enum class Option {
   Depfile,
   DepTarget,
   DepPhony,
-  Watch
+  Watch,
+  Radix,
+  Syntax,
+  Binary,
+  Lang,
+  Header
 };
 
 // Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
@@ -84,6 +89,11 @@ constexpr std::array kOptions{
     OptionSpec{"--frames", "", true, Option::Frames},
     OptionSpec{"--skip-empty", "", false, Option::SkipEmpty},
     OptionSpec{"--columns", "", true, Option::Columns},
+    OptionSpec{"--radix", "", true, Option::Radix},
+    OptionSpec{"--syntax", "", true, Option::Syntax},
+    OptionSpec{"--binary", "", false, Option::Binary},
+    OptionSpec{"--lang", "", true, Option::Lang},
+    OptionSpec{"--header", "", true, Option::Header},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -164,6 +174,10 @@ struct ParseState {
   bool outputDash = false;  // the last -o given is -o -
   bool columnsGiven = false;
   int columns = 1;
+  std::string_view textOnlyOption;  // the first option given that only assembler text takes
+  bool outputGiven = false;         // -o, even -o -
+  bool binary = false;
+  OutputKind language = OutputKind::Assembler;
 };
 
 // The options that only shape the text of the forward way.
@@ -184,6 +198,10 @@ bool forwardOnly(Option option) {
     case Option::DepTarget:
     case Option::DepPhony:
     case Option::Watch:
+    case Option::Radix:
+    case Option::Syntax:
+    case Option::Lang:
+    case Option::Header:
       return true;
     default:
       return false;
@@ -247,6 +265,21 @@ Stop choose(T& field, std::string_view option, std::string_view value,
 constexpr Choice<SpriteSize> kSizes[] = {{"16", SpriteSize::Small}, {"32", SpriteSize::Large}};
 constexpr Choice<TargetFormat> kFormats[] = {{"graphlib", TargetFormat::Graphlib},
                                              {"genlib", TargetFormat::Genlib}};
+constexpr Choice<Syntax> kSyntaxes[] = {{"motorola", Syntax::Motorola}, {"gnu", Syntax::Gnu}};
+constexpr Choice<OutputKind> kLanguages[] = {{"asm", OutputKind::Assembler}, {"c", OutputKind::C}};
+
+// --radix: three words, hence not a Choice.
+Stop applyRadix(Radix& radix, std::string_view value) {
+  constexpr Choice<Radix> kRadixes[] = {
+      {"bin", Radix::Binary}, {"hex", Radix::Hex}, {"dec", Radix::Decimal}};
+  for (const Choice<Radix>& choice : kRadixes) {
+    if (value == choice.word) {
+      radix = choice.value;
+      return std::nullopt;
+    }
+  }
+  return usageError("--radix: valeur invalide " + quoted(value) + " (bin, hex ou dec)");
+}
 
 // More threads than this would only cost their start.
 constexpr int kMaxJobs = 1024;
@@ -358,6 +391,7 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
     case Option::Output:
       if (value.empty()) return usageError(std::string(name) + ": nom de fichier vide");
       state.outputDash = value == "-";
+      state.outputGiven = true;
       if (value == "-") {
         options.output.reset();
       } else {
@@ -388,6 +422,22 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
     case Option::DepPhony:
     case Option::Watch:
       return applyBuildOption(options, entry, name, value);
+    case Option::Radix:
+    case Option::Syntax:
+      if (state.textOnlyOption.empty()) state.textOnlyOption = entry.longName;
+      if (entry.option == Option::Radix) return applyRadix(settings.notation.radix, value);
+      return choose(settings.notation.syntax, "--syntax", value, kSyntaxes);
+    case Option::Binary:
+      state.binary = true;
+      return std::nullopt;
+    case Option::Lang:
+      return choose(state.language, "--lang", value, kLanguages);
+    case Option::Header:
+      if (value.empty()) return usageError("--header: nom de fichier vide");
+      if (value == "-")
+        return usageError("--header écrit dans un fichier, pas sur la sortie standard");
+      options.header = std::string(value);
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -449,6 +499,10 @@ CommandLine finishReverse(ParseState& state) {
   std::optional<SpriteSize> size = layout.size;
   if (!size && layout.format) size = SpriteSize::Large;
   if (Stop stop = checkSize(state, size)) return std::move(*stop);
+  // Raw bytes say nothing of their layout.
+  if (state.binary && !size)
+    return usageError(
+        "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)");
   if (Stop stop = checkOneInput(state)) return std::move(*stop);
 
   CommandLine result;
@@ -459,6 +513,7 @@ CommandLine finishReverse(ParseState& state) {
   result.reverse.layout = layout;
   result.reverse.jobs = state.result.options.jobs;
   result.reverse.columns = state.columns;
+  result.reverse.binary = state.binary;
   return result;
 }
 
@@ -500,6 +555,29 @@ Stop checkBuildOptions(const ParseState& state) {
   return std::nullopt;
 }
 
+// --binary, --lang c and the options only one of them takes, settled into the notation.
+Stop finishNotation(ParseState& state) {
+  ConvertOptions& options = state.result.options;
+  Notation& notation = options.settings.notation;
+  if (state.binary && state.language == OutputKind::C)
+    return usageError("--binary et --lang c s'excluent: choisissez l'un des deux");
+  if (state.binary || state.language == OutputKind::C) {
+    if (!state.textOnlyOption.empty()) {
+      return usageError(std::string(state.textOnlyOption) + " ne s'applique pas avec " +
+                        (state.binary ? "--binary" : "--lang c"));
+    }
+    notation.kind = state.binary ? OutputKind::Binary : OutputKind::C;
+  }
+  // Raw bytes on a terminal are noise, and in a pipe nobody asked for they are a surprise.
+  if (state.binary && !state.outputGiven)
+    return usageError(
+        "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie standard");
+  if (options.header && notation.kind != OutputKind::C)
+    return usageError("--header ne s'applique qu'avec --lang c");
+  options.binaryToStandardOutput = state.binary && !options.output;
+  return std::nullopt;
+}
+
 // The checks that need every option: a layout option given for the other size, the pictures.
 CommandLine finish(ParseState& state) {
   if (state.reverse) return finishReverse(state);
@@ -516,6 +594,7 @@ CommandLine finish(ParseState& state) {
     return usageError(
         "--colours affiche son tableau sur la sortie standard, pas dans un fichier: retirez -o "
         "(ou redirigez la sortie avec >)");
+  if (Stop stop = finishNotation(state)) return std::move(*stop);
   state.result.options.pictures.assign(state.pictures.begin(), state.pictures.end());
   return std::move(state.result);
 }
@@ -546,7 +625,7 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 std::string helpText() {
   return "Usage: ky-convert [OPTIONS] IMAGE...\n"
          "       ky-convert --reverse [--size 16|32] [--format graphlib|genlib] [--masked]\n"
-         "                  [-o FICHIER] TEXTE\n"
+         "                  [--binary] [-o FICHIER] TEXTE\n"
          "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
          "en bas) en source assembleur 68000: le texte que « Créer » met dans la fenêtre\n"
          "de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
@@ -556,7 +635,11 @@ std::string helpText() {
          "                            disposition de Ky (même écrite à la main), et écrit\n"
          "                            ses sprites en bitmap 8 bits, de haut en bas.\n"
          "                            --size, --format, --masked fixent la disposition,\n"
-         "                            sinon le texte la donne. Transparent: magenta\n"
+         "                            sinon le texte la donne. Lit aussi la syntaxe GNU\n"
+         "                            et les tableaux C; avec --binary, des octets bruts,\n"
+         "                            disposition donnée (--size et --format ou\n"
+         "                            --masked), nombre de sprites tiré de la longueur.\n"
+         "                            Transparent: magenta\n"
          "                            (255,0,255). Sans masque (16×16 non masqué, Genlib),\n"
          "                            blanc et transparent se confondent: tout est blanc.\n"
          "  --size 16|32              taille des sprites (défaut: 32)\n"
@@ -571,6 +654,18 @@ std::string helpText() {
          "                            du dernier nom donné prennent le nom général (ou\n"
          "                            « sprite » s'il est vide) suivi de leur numéro.\n"
          "  --comment TEXTE           commentaire (défaut: aucun)\n"
+         "  --radix bin|hex|dec       chiffres des mots: binaire %… (défaut), hexadécimal\n"
+         "                            $… ou décimal; mêmes lignes, mêmes étiquettes\n"
+         "  --syntax motorola|gnu     motorola (défaut): dc.w, « ; », pour A68k et GNU as\n"
+         "                            --mri; gnu: .word/.long, 0b…/0x…, « | », pour GNU as\n"
+         "  --binary                  les mots en octets bruts (gros-boutistes), ceux que\n"
+         "                            l'assembleur fait du texte, sans étiquette: avec\n"
+         "                            -o FICHIER, ou -o - (jamais vers un terminal)\n"
+         "  --lang asm|c              c: source C, un tableau const par étiquette (les\n"
+         "                            lignes sans étiquette suivent le tableau du dessus;\n"
+         "                            Graphlib: un tableau par plan de sprite nommé)\n"
+         "  --header FICHIER.h        avec --lang c: les déclarations extern et le nombre\n"
+         "                            de sprites\n"
          "  -o, --output FICHIER      écrit le texte (avec --reverse, le bitmap) dans\n"
          "                            FICHIER au lieu de la sortie standard; FICHIER\n"
          "                            n'est remplacé qu'une fois entièrement écrit.\n"
@@ -631,7 +726,11 @@ std::string helpText() {
          "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n"
          "  ky-convert --size 16 --name-from-file ships.bmp hero.png -o sprites.s\n"
          "  ky-convert @ships.flags -o ships.s -M ships.d -MP\n"
-         "  ky-convert --watch --size 16 ships.bmp -o ships.s\n";
+         "  ky-convert --watch --size 16 ships.bmp -o ships.s\n"
+         "  ky-convert --syntax gnu --radix hex --name ship ship.bmp -o ship.s\n"
+         "  ky-convert --binary --size 16 --masked ship.bmp -o ship.bin\n"
+         "  ky-convert --lang c --header ship.h --name ship ship.bmp -o ship.c\n"
+         "  ky-convert --reverse --binary --size 16 --masked ship.bin -o ship.bmp\n";
 }
 
 std::string versionText() {

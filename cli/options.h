@@ -27,6 +27,8 @@ struct ConvertOptions {
   std::optional<std::string> depTarget;  // -MT: the rule's target instead of -o's file
   bool depPhony = false;                 // -MP: a rule with no prerequisites for each picture
   bool watch = false;                    // convert again each time a picture is saved
+  std::optional<std::string> header;     // --lang c: the declarations' file
+  bool binaryToStandardOutput = false;   // --binary -o -: refused on a terminal
 };
 
 struct CommandLine {

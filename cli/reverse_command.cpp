@@ -11,6 +11,7 @@
 #include "cli/diagnostics.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
+#include "engine/sprite_binary_reader.h"
 #include "picture/files/input_bytes.h"
 #include "picture/model/picture.h"
 #include "picture/reverse/reverse_text.h"
@@ -60,7 +61,12 @@ int reverseInput(const InputBytes& input, const std::string& subject,
   const int threads = jobThreads(options.jobs);
   std::optional<SpritePlanes> sprites;
   try {
-    sprites = readTextForBitmap(text, options.layout, threads);
+    sprites = options.binary ? readBinaryForBitmap(text, options.layout)
+                             : readTextForBitmap(text, options.layout, threads);
+  } catch (const SpriteBinaryError& e) {
+    if (refuseIfChanged(input, subject)) return kExitBadInput;
+    complain(subject, e.what());
+    return kExitBadInput;
   } catch (const SpriteTextError& e) {
     // A text cut short while it was read fails on the zeros where it was cut.
     if (refuseIfChanged(input, subject)) return kExitBadInput;

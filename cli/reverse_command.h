@@ -16,6 +16,7 @@ struct ReverseOptions {
   LayoutOptions layout;               // what is left unset is found from the text
   int jobs = 0;                       // threads to read on; 0: the hardware threads
   int columns = 1;                    // sprites side by side in the bitmap (--columns)
+  bool binary = false;                // the text is --binary's raw bytes
 };
 
 // Reads the assembler text and writes the bitmap of its sprites. Returns the exit status; on

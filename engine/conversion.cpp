@@ -64,6 +64,7 @@ void convertSheet(const PixelSource& source, int count, const ConvertSettings& s
     };
     writeInOrder(threads.threads, chunks, inFlight, produce, sink);
   }
+  if (!passes->closing().empty()) sink.write(passes->closing());
 }
 
 std::string convertSheet(const PixelSource& source, int count, const ConvertSettings& settings,

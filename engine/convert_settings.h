@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/notation.h"
 #include "engine/sprite_size.h"
 
 namespace ky {
@@ -20,6 +21,7 @@ struct ConvertSettings {
   std::string generalName;
   std::string comment;
   std::vector<std::string> spriteNames;  // entry n-1 names sprite n
+  Notation notation;                     // ky-convert only; the window writes the default
 };
 
 }  // namespace ky

@@ -8,6 +8,7 @@ void writePasses(SheetPasses& passes, ConversionObserver& observer, TextSink& si
     if (!passes.title(pass).empty()) sink.write(passes.title(pass));
     passes.write(pass, {1, passes.spriteCount()}, observer, sink);
   }
+  if (!passes.closing().empty()) sink.write(passes.closing());
 }
 
 }  // namespace ky

@@ -26,6 +26,8 @@ class SheetPasses {
   int spriteCount() const { return count_; }
   virtual int passCount() const = 0;
   virtual std::string_view title(int pass) const = 0;
+  // What follows the last pass (the end of a C source's last array).
+  virtual std::string_view closing() const { return {}; }
   virtual void write(int pass, SpriteRange sprites, ConversionObserver& observer,
                      TextSink& sink) = 0;
   // At least the length of one sprite's part in any pass.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "engine/conversion_observer.h"
 #include "engine/convert_settings.h"
@@ -10,7 +12,8 @@
 
 namespace ky {
 
-// 16×16 sprites as " dc.w" lines: mask, dark, light per row (masked) or dark, light (unmasked).
+// 16×16 sprites as " dc.w" lines: mask, dark, light per row (masked) or dark, light (unmasked);
+// or the same words in another notation (settings.notation).
 class Sprite16Writer {
  public:
   // The text of the first `count` sprites of a 16×16 sheet, handed to sink in pieces.
@@ -24,17 +27,22 @@ class Sprite16Writer {
 // outlive it.
 class Sprite16Passes final : public SheetPasses {
  public:
-  Sprite16Passes(const SpriteSheet& sheet, int count, const ConvertSettings& settings)
-      : SheetPasses(count), sheet_(sheet), settings_(settings) {}
+  Sprite16Passes(const SpriteSheet& sheet, int count, const ConvertSettings& settings);
 
   int passCount() const override { return 1; }
-  std::string_view title(int) const override { return {}; }
+  std::string_view title(int) const override { return title_; }
+  std::string_view closing() const override { return closing_; }
   void write(int pass, SpriteRange sprites, ConversionObserver& observer, TextSink& sink) override;
-  std::size_t spriteBound() const override { return Sprite16Writer::sizeBound(1, settings_); }
+  std::size_t spriteBound() const override;
 
  private:
+  template <typename Words>
+  void writeRows(SpriteRange sprites, ConversionObserver& observer, TextSink& sink) const;
+
   SpriteSheet sheet_;
   const ConvertSettings& settings_;
+  std::string title_;  // C only: the array of unlabelled first rows
+  std::string closing_;
 };
 
 }  // namespace ky

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kNumberSign = " n\u00B0";
-constexpr std::string_view kTags[] = {"c", "f", "m"};
 
 void appendNumber(std::string& out, int n) {
   char digits[12];
@@ -43,28 +42,32 @@ int headerLineCount(const ConvertSettings& settings, HeaderVariant variant, int 
 }
 
 void appendHeaderLine(std::string& out, const ConvertSettings& settings, HeaderVariant variant,
-                      int accumulator, int n, std::string_view name) {
+                      int accumulator, int n, std::string_view name, char commentMark) {
   const std::string_view comment = settings.comment;
   const bool graphlib = variant == HeaderVariant::Graphlib;
-  const std::string_view tag = graphlib ? kTags[accumulator] : std::string_view();
+  const std::string_view tag = graphlib ? kGraphlibTags[accumulator] : std::string_view();
   if (!name.empty()) {
     out += name;
     out += tag;
     out += ':';
     if (!comment.empty()) {
-      out += "        ; ";
+      out += "        ";
+      out += commentMark;
+      out += ' ';
       if (graphlib) {
         out += tag;
         out += ' ';
       }
     }
   } else if (!comment.empty()) {
+    out += "      ";
+    out += commentMark;
     if (graphlib) {
-      out += "      ; ";
+      out += ' ';
       out += tag;
       out += "  ";
     } else {
-      out += variant == HeaderVariant::Sprite16 ? "      ;   " : "      ; ";
+      out += variant == HeaderVariant::Sprite16 ? "   " : " ";
     }
   }
   if (!comment.empty()) {

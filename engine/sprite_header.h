@@ -12,6 +12,11 @@ namespace ky {
 // light "c", dark "f", mask "m", in that order).
 enum class HeaderVariant { Sprite16, Genlib, Graphlib };
 
+// Graphlib's blocks in order, light, dark, mask: the label above each and the tag each sprite's
+// label gets in it.
+inline constexpr std::string_view kGraphlibBlockLabels[] = {"clair", "fonc\u00E9", "mask"};
+inline constexpr std::string_view kGraphlibTags[] = {"c", "f", "m"};
+
 // "sprite" + n under General naming (empty when the general name is), per-sprite entry n-1
 // otherwise.
 std::string spriteName(const ConvertSettings& settings, int n);
@@ -24,9 +29,10 @@ int headerLineCount(const ConvertSettings& settings, HeaderVariant variant, int 
                     std::string_view name);
 
 // Appends the header line of accumulator `accumulator` (Graphlib: 0 light, 1 dark, 2 mask; else 0),
-// CR LF included. Only meaningful when headerLineCount() is not 0.
+// CR LF included. Only meaningful when headerLineCount() is not 0. commentMark starts the comment:
+// ';' for Motorola assemblers, '|' for GNU as.
 void appendHeaderLine(std::string& out, const ConvertSettings& settings, HeaderVariant variant,
-                      int accumulator, int n, std::string_view name);
+                      int accumulator, int n, std::string_view name, char commentMark = ';');
 
 // The header lines to put ahead of sprite n, each ending in CR LF: none, or one per accumulator.
 std::vector<std::string> buildHeader(const ConvertSettings& settings, HeaderVariant variant, int n,

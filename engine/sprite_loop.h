@@ -19,11 +19,12 @@ struct SpriteLead {
   std::string_view sizeLine;  // empty when the block has none
 };
 
-// The loop the writers share: for each sprite of the range, the header line and size line, then the
-// rows putRows(n, out) puts into a buffer of kRowBytes, returning the end of what it put. Each
-// sprite reaches the sink in at most two pieces. The observer, when there is one, hears of each
-// sprite before its rows are read. A template so that the row code is inlined into the loop.
-template <std::size_t kRowBytes, typename PutRows>
+// The loop the writers share: for each sprite of the range, what Words puts ahead of it (header
+// line and size line), then the rows putRows(n, out) puts into a buffer of kRowBytes, returning the
+// end of what it put. Each sprite reaches the sink in at most two pieces. The observer, when there
+// is one, hears of each sprite before its rows are read. A template so that the row code is
+// inlined into the loop.
+template <typename Words, std::size_t kRowBytes, typename PutRows>
 void writeSprites(SpriteRange sprites, const ConvertSettings& settings, const SpriteLead& lead,
                   ConversionObserver* observer, TextSink& sink, PutRows putRows) {
   char rows[kRowBytes];
@@ -34,9 +35,7 @@ void writeSprites(SpriteRange sprites, const ConvertSettings& settings, const Sp
     name.clear();
     appendSpriteName(name, settings, n);
     leadText.clear();
-    if (headerLineCount(settings, lead.variant, n, name) != 0)
-      appendHeaderLine(leadText, settings, lead.variant, lead.accumulator, n, name);
-    leadText += lead.sizeLine;
+    Words::appendLead(leadText, settings, lead, n, name);
     if (!leadText.empty()) sink.write(leadText);
     const char* end = putRows(n, rows);
     sink.write(std::string_view(rows, static_cast<std::size_t>(end - rows)));

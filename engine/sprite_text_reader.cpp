@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
+#include "engine/c_array_scanner.h"
+#include "engine/gnu_text_scanner.h"
 #include "engine/parallel/task_pool.h"
+#include "engine/sprite_text_dialect.h"
 #include "engine/sprite_text_scanner.h"
 
 namespace ky {
@@ -528,7 +532,8 @@ constexpr int kPartsPerThread = 4;
 
 // Reads the scanner's lines into reader, until the text ends or, with untilSettled, the layout
 // is settled.
-void feed(Reader& reader, SpriteTextScanner& scanner, bool untilSettled) {
+template <typename Scanner>
+void feed(Reader& reader, Scanner& scanner, bool untilSettled) {
   ScannedLine scanned;
   while (!(untilSettled && reader.settled()) && scanner.next(scanned)) {
     if (!scanned.label.empty()) reader.label(scanned.label, scanner.line());
@@ -536,12 +541,26 @@ void feed(Reader& reader, SpriteTextScanner& scanner, bool untilSettled) {
   }
 }
 
-SpritePlanes readOnOneThread(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
+template <typename Scanner>
+SpritePlanes readWith(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
   Reader reader(allowed, maxPixels);
-  SpriteTextScanner scanner(text);
-  reader.watch(scanner, text);
+  Scanner scanner(text);
+  // Room for rows grows with the part of the text read; the other scanners' rows simply grow.
+  if constexpr (std::is_same_v<Scanner, SpriteTextScanner>) reader.watch(scanner, text);
   feed(reader, scanner, false);
   return reader.finish(text, scanner.line());
+}
+
+SpritePlanes readOnOneThread(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
+  switch (detectDialect(text)) {
+    case TextDialect::Gnu:
+      return readWith<GnuTextScanner>(text, allowed, maxPixels);
+    case TextDialect::C:
+      return readWith<CArrayScanner>(text, allowed, maxPixels);
+    case TextDialect::Motorola:
+      break;
+  }
+  return readWith<SpriteTextScanner>(text, allowed, maxPixels);
 }
 
 // Where each part of rest begins, at line starts, the end last; one part where threads do not pay.
@@ -568,6 +587,8 @@ std::vector<std::size_t> partStarts(std::string_view rest, const ReadThreads& th
 std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed,
                                         std::uint64_t maxPixels, const ReadThreads& threads,
                                         bool alone) {
+  // GNU syntax and C are read on one thread.
+  if (detectDialect(text) != TextDialect::Motorola) return std::nullopt;
   Reader head(allowed, maxPixels);
   SpriteTextScanner scanner(text);
   head.watch(scanner, text);

@@ -6,10 +6,11 @@ KY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KY_JOBS="${KY_JOBS:-$(nproc)}"
 
 # Debian packages the build and the tests need (libspng, giflib: the picture readers; zlib: PNG
-# checksums, and the tests write PNGs with it; the m68k assembler judges the texts).
+# checksums, and the tests write PNGs with it; the m68k assembler and C compiler judge the texts and
+# the notations ky-convert writes).
 KY_PACKAGES=(cmake g++ make pkgconf python3 qt6-base-dev qt6-translations-l10n libspng-dev libgif-dev
-             libgtest-dev libbenchmark-dev zlib1g-dev binutils-m68k-linux-gnu fonts-dejavu-core
-             fonts-liberation fonts-urw-base35)
+             libgtest-dev libbenchmark-dev zlib1g-dev binutils-m68k-linux-gnu gcc-m68k-linux-gnu
+             fonts-dejavu-core fonts-liberation fonts-urw-base35)
 # The window tests on a desktop of their own: an X server, a window manager, keys and clicks, and
 # what a screen reader sees (AT-SPI on a D-Bus session).
 KY_DESKTOP_TEST_PACKAGES=(xvfb matchbox-window-manager xdotool dbus-daemon at-spi2-core python3-pyatspi)

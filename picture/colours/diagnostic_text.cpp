@@ -71,6 +71,8 @@ std::string characterName(char c) {
       return "une apostrophe";
     case '"':
       return "un guillemet";
+    case '|':
+      return "une barre verticale";
     default:
       break;
   }

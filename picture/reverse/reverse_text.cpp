@@ -1,9 +1,11 @@
 #include "picture/reverse/reverse_text.h"
 
+#include "engine/sprite_binary_reader.h"
 #include "picture/model/picture.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
 
 namespace ky {
+
 SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads) {
   // What is written must load again, in Ky or here.
   return readSpriteText(text, options, static_cast<std::uint64_t>(Picture::kMaxPixels),
@@ -20,6 +22,15 @@ void reverseText(std::string_view text, const LayoutOptions& options, int thread
 
 std::string reverseText(std::string_view text, const LayoutOptions& options) {
   return spriteBitmap(readTextForBitmap(text, options, 1));
+}
+
+SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options) {
+  return readSpriteBinary(bytes, options, static_cast<std::uint64_t>(Picture::kMaxPixels));
+}
+
+void reverseBinary(std::string_view bytes, const LayoutOptions& options, int threads,
+                   TextSink& sink) {
+  writeSpriteBitmap(readBinaryForBitmap(bytes, options), threads, sink);
 }
 
 }  // namespace ky

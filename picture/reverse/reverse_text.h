@@ -21,4 +21,11 @@ std::string reverseText(std::string_view text, const LayoutOptions& options);
 // writeSpriteBitmap then makes the bitmap.
 SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads);
 
+// From --binary's raw bytes back to a picture: the options must fix the layout (see
+// readSpriteBinary). Throws SpriteBinaryError before anything reaches sink. The read alone, as
+// readTextForBitmap, then the same with the bitmap.
+SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options);
+void reverseBinary(std::string_view bytes, const LayoutOptions& options, int threads,
+                   TextSink& sink);
+
 }  // namespace ky

@@ -1,4 +1,5 @@
-# bash completion for ky-convert: options, the values of --size and --format, file names.
+# bash completion for ky-convert: options, the values of --size, --format, --radix, --syntax and
+# --lang, file names.
 _ky_convert() {
   local cur="${COMP_WORDS[COMP_CWORD]}"
   local prev=""
@@ -30,6 +31,19 @@ _ky_convert() {
     --frames | --columns)
       COMPREPLY=()
       return ;;
+    --radix)
+      mapfile -t COMPREPLY < <(compgen -W "bin hex dec" -- "$cur")
+      return ;;
+    --syntax)
+      mapfile -t COMPREPLY < <(compgen -W "motorola gnu" -- "$cur")
+      return ;;
+    --lang)
+      mapfile -t COMPREPLY < <(compgen -W "asm c" -- "$cur")
+      return ;;
+    --header)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return ;;
     --name | --sprite-name | --comment | -j | --jobs | -MT | --dep-target)
       COMPREPLY=()
       return ;;
@@ -38,11 +52,17 @@ _ky_convert() {
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
   esac
+  # The way back takes only the options of the layout and of the files.
+  if [[ $cur == -* && " ${COMP_WORDS[*]:1:COMP_CWORD-1} " == *" --reverse "* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --binary --columns -o --output
+      -j --jobs -h --help" -- "$cur")
+    return
+  fi
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
-      --sprite-name --comment -o --output --colours --strict -j --jobs --name-from-file -M --depfile
-      -MT --dep-target -MP --dep-phony --watch -h --help --version
-      --grid --order --frames --skip-empty --columns" -- "$cur")
+      --sprite-name --comment --radix --syntax --binary --lang --header -o --output --colours
+      --strict -j --jobs --name-from-file -M --depfile -MT --dep-target -MP --dep-phony --watch
+      --grid --order --frames --skip-empty --columns -h --help --version" -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

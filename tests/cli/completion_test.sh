@@ -46,11 +46,19 @@ expect "$folder/sheet16.bmp" ky-convert -o "$folder/sheet1"
 expect "$folder/sheet32.png" ky-convert --output "$folder/sheet3"
 expect "" ky-convert -- --s
 expect "--reverse" ky-convert --rev
+expect "bin dec hex" ky-convert --radix ""
+expect "gnu" ky-convert --syntax g
+expect "asm c" ky-convert --lang ""
+expect "$folder/sheet16.bmp" ky-convert --header "$folder/sheet1"
 expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert --reverse "$folder/s"
 expect "--watch" ky-convert --wat
 expect "-M -MP -MT" ky-convert -MP -o x.s -M
 expect "$folder/sheet16.bmp" ky-convert -M "$folder/sheet1"
 expect "" ky-convert -MT ""
+expect "--binary" ky-convert --reverse --b
+expect "--size --size-lines" ky-convert --si
+expect "--size" ky-convert --reverse --si
+expect "" ky-convert --reverse --rad
 
 help_options="$("$program" --help | sed -n 's/^  \(-[-a-zA-Z]*\)\(, \(-[-a-zA-Z]*\)\)\{0,1\}.*/\1 \3/p')"
 all="$(offered ky-convert -)"
