@@ -1141,22 +1141,23 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"Bitmap62Bytes",
                    [] { return bmpHeader(11000, 11000, 24, 0, 62) + std::string(8, '\0'); },
                    kSmallFileBudgetMiB,
-                   "dimensions impossibles : 11000 × 11000 pixels ne tiennent pas dans un fichier "
-                   "de 62 octets"},
+                   "dimensions impossibles: 11000 × 11000 pixels ne tiennent pas dans un fichier "
+                   "de 62 octets; enregistrez-la de nouveau en PNG ou en BMP"},
         MemoryCase{
             "CutRle",
             [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
-            kSmallFileBudgetMiB, "données de pixels tronquées"}),
+            kSmallFileBudgetMiB,
+            "données de pixels tronquées; enregistrez-la de nouveau en PNG ou en BMP"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     SmallOtherFormats, MemoryTest,
     ::testing::Values(
-        MemoryCase{
-            "PngWithoutItsData",
-            [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
-            kSmallFileBudgetMiB,
-            "image PNG illisible : données compressées trop courtes pour la taille déclarée"},
+        MemoryCase{"PngWithoutItsData",
+                   [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
+                   kSmallFileBudgetMiB,
+                   "image PNG illisible: données compressées trop courtes pour la taille déclarée; "
+                   "enregistrez-la de nouveau en PNG ou en BMP"},
         MemoryCase{"GifScreenWithoutPixels",
                    [] {
                      return std::string("GIF89a\x00\x40\x00\x20\x80\x00\x00", 13) +
@@ -1165,16 +1166,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\x2C\x00\x00\x00\x00\x00\x40\x00\x20\x00\x02\x01\x04\x00\x3B", 15);
                    },
                    kSmallFileBudgetMiB,
-                   "image GIF illisible : données de pixels incomplètes (1 pixels sur 134217728)"},
-        MemoryCase{
-            "Jpeg",
-            [] {
-              return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
-                     std::string(9, '\x11') + std::string("\xFF\xD9", 2);
-            },
-            kSmallFileBudgetMiB,
-            "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
-            "enregistrez-la en PNG ou en BMP"},
+                   "image GIF illisible: données de pixels incomplètes (1 pixel sur 134217728); "
+                   "enregistrez-la de nouveau en PNG ou en BMP"},
+        MemoryCase{"Jpeg",
+                   [] {
+                     return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
+                            std::string(9, '\x11') + std::string("\xFF\xD9", 2);
+                   },
+                   kSmallFileBudgetMiB,
+                   "image JPEG refusée: un format avec perte ne garde pas quatre couleurs exactes; "
+                   "enregistrez-la en PNG ou en BMP"},
         MemoryCase{"Ppm", [] { return std::string("P6\n16384 8192\n255\n"); }, kSmallFileBudgetMiB,
                    "image PPM non prise en charge: enregistrez-la en PNG ou en BMP"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -1256,7 +1257,9 @@ TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
   const ChildResult refused = runChild(kProgram, {"--size", "16", bad});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err,
-            "ky-convert: " + bad + ": image PNG illisible : données endommagées ou incomplètes\n");
+            "ky-convert: " + bad +
+                ": image PNG illisible: données endommagées ou incomplètes; enregistrez-la de "
+                "nouveau en PNG ou en BMP\n");
 }
 
 // ---- help and version ------------------------------------------------------------------------
