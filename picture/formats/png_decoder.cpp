@@ -122,7 +122,7 @@ void checkSize(std::uint64_t width, std::uint64_t height) {
     case SPNG_ECHUNK_LIMITS:
       throw PictureError(
           unreadableImage("PNG", "métadonnées de plus de " + std::to_string(kMetadataMiB) + " Mio",
-                          "enregistrez-la sans ses métadonnées"));
+                          "enregistrez l'image sans ses métadonnées"));
     case SPNG_EIDAT_TOO_SHORT:
       refuse("données compressées trop courtes pour la taille déclarée");
     case SPNG_EIDAT_STREAM:

@@ -16,7 +16,7 @@ std::string systemErrorText(int error);
 
 // What to do with a picture its reader cannot make out: most often a program wrote it badly or it
 // was cut, and an image editor that opens it can write it again.
-inline constexpr std::string_view kSaveAgain = "enregistrez-la de nouveau en PNG ou en BMP";
+inline constexpr std::string_view kSaveAgain = "enregistrez l'image de nouveau en PNG ou en BMP";
 
 // A declared size past Picture::kMaxPixels, from any decoder.
 std::string imageTooLarge(std::int64_t width, std::int64_t height);

@@ -1142,12 +1142,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return bmpHeader(11000, 11000, 24, 0, 62) + std::string(8, '\0'); },
                    kSmallFileBudgetMiB,
                    "dimensions impossibles: 11000 × 11000 pixels ne tiennent pas dans un fichier "
-                   "de 62 octets; enregistrez-la de nouveau en PNG ou en BMP"},
+                   "de 62 octets; enregistrez l'image de nouveau en PNG ou en BMP"},
         MemoryCase{
             "CutRle",
             [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
             kSmallFileBudgetMiB,
-            "données de pixels tronquées; enregistrez-la de nouveau en PNG ou en BMP"}),
+            "données de pixels tronquées; enregistrez l'image de nouveau en PNG ou en BMP"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1157,7 +1157,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
                    kSmallFileBudgetMiB,
                    "image PNG illisible: données compressées trop courtes pour la taille déclarée; "
-                   "enregistrez-la de nouveau en PNG ou en BMP"},
+                   "enregistrez l'image de nouveau en PNG ou en BMP"},
         MemoryCase{"GifScreenWithoutPixels",
                    [] {
                      return std::string("GIF89a\x00\x40\x00\x20\x80\x00\x00", 13) +
@@ -1167,7 +1167,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kSmallFileBudgetMiB,
                    "image GIF illisible: données de pixels incomplètes (1 pixel sur 134217728); "
-                   "enregistrez-la de nouveau en PNG ou en BMP"},
+                   "enregistrez l'image de nouveau en PNG ou en BMP"},
         MemoryCase{"Jpeg",
                    [] {
                      return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
@@ -1258,8 +1258,8 @@ TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err,
             "ky-convert: " + bad +
-                ": image PNG illisible: données endommagées ou incomplètes; enregistrez-la de "
-                "nouveau en PNG ou en BMP\n");
+                ": image PNG illisible: données endommagées ou incomplètes; enregistrez "
+                "l'image de nouveau en PNG ou en BMP\n");
 }
 
 // ---- help and version ------------------------------------------------------------------------

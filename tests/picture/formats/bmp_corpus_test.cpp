@@ -45,7 +45,7 @@ Decision refuse(std::string reason) {
 }
 
 const std::map<std::string, Decision>& decisions() {
-  const std::string again = "; enregistrez-la de nouveau en PNG ou en BMP";
+  const std::string again = "; enregistrez l'image de nouveau en PNG ou en BMP";
   const std::string header = "en-tête impossible: ";
   const std::string variant = "variante BMP non prise en charge: ";
   static const std::map<std::string, Decision> table = {

@@ -395,7 +395,7 @@ Bytes withMasks(BmpMasks masks, int bpp = 16) {
 
 std::vector<Refusal> refusals() {
   namespace at = test::bmp_offset;
-  const std::string again = "; enregistrez-la de nouveau en PNG ou en BMP";
+  const std::string again = "; enregistrez l'image de nouveau en PNG ou en BMP";
   const std::string header = "en-tête impossible: ";
   const std::string variant = "variante BMP non prise en charge: ";
   const std::string truncated = "données de pixels tronquées" + again;

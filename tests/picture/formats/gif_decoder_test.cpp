@@ -38,7 +38,7 @@ std::string refusal(const Bytes& bytes) {
 }
 
 std::string unreadable(const std::string& reason) {
-  return "image GIF illisible: " + reason + "; enregistrez-la de nouveau en PNG ou en BMP";
+  return "image GIF illisible: " + reason + "; enregistrez l'image de nouveau en PNG ou en BMP";
 }
 
 // Frame pixels i % colours, so that every colour shows.
@@ -240,7 +240,7 @@ std::vector<Refusal> refusals() {
        unreadable("aucune image dans le fichier")},
       {"unknown_block", withByte(whole, whole.size() - 1, 0x42), unreadable("bloc inconnu")},
       {"frame_without_rows", test::encodeGif({5, 3, kShadeTable, {zero}}),
-       "largeur ou hauteur nulle; enregistrez-la de nouveau en PNG ou en BMP"},
+       "largeur ou hauteur nulle; enregistrez l'image de nouveau en PNG ou en BMP"},
       {"screen_too_large", test::encodeGif({65535, 65535, kShadeTable, {frame(1, 1)}}),
        imageTooLarge(65535, 65535)},
       {"frame_too_large",
@@ -307,7 +307,7 @@ TEST(GifDecoder, EveryCutIsRefused) {
       for (std::size_t n = 0; n < file.size(); ++n) {
         const std::string got = refusal(Bytes(file.begin(), file.begin() + static_cast<long>(n)));
         EXPECT_TRUE(got.starts_with("image GIF illisible: ") &&
-                    got.ends_with("; enregistrez-la de nouveau en PNG ou en BMP"))
+                    got.ends_with("; enregistrez l'image de nouveau en PNG ou en BMP"))
             << name << " cut to " << n << ": " << got;
       }
     }

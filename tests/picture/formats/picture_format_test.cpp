@@ -96,7 +96,7 @@ TEST(PictureFormat, TheContentDecidesTheDecoder) {
   Bytes cut = bmp;
   cut.resize(cut.size() - 8);
   EXPECT_EQ(refusal(cut),
-            "données de pixels tronquées; enregistrez-la de nouveau en PNG ou en BMP");
+            "données de pixels tronquées; enregistrez l'image de nouveau en PNG ou en BMP");
 }
 
 }  // namespace

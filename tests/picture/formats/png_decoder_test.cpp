@@ -120,7 +120,7 @@ std::string compare(const Picture& picture, const std::vector<std::uint32_t>& wa
 }
 
 std::string unreadable(const std::string& reason) {
-  return "image PNG illisible: " + reason + "; enregistrez-la de nouveau en PNG ou en BMP";
+  return "image PNG illisible: " + reason + "; enregistrez l'image de nouveau en PNG ou en BMP";
 }
 
 // The corrupt files, each with the reason it is refused for.
@@ -306,7 +306,7 @@ TEST(PngDecoder, EveryCutIsRefusedWithAReason) {
       const std::string reason =
           refusal(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
       EXPECT_TRUE(reason.starts_with("image PNG illisible: ") &&
-                  reason.ends_with("; enregistrez-la de nouveau en PNG ou en BMP"))
+                  reason.ends_with("; enregistrez l'image de nouveau en PNG ou en BMP"))
           << name << " cut to " << n << ": " << reason;
       EXPECT_EQ(reason.find("libspng"), std::string::npos) << name << " cut to " << n;
     }
@@ -378,7 +378,7 @@ TEST(PngDecoder, DamageIsRefusedWithItsReason) {
            16384, 8192, [](std::uint32_t) { return Bytes(16384 * 4, 0); }, 3),
        unreadable("données compressées trop courtes pour la taille déclarée")},
       {withHeader(header, 3, 0, afterHeader),
-       "largeur ou hauteur nulle; enregistrez-la de nouveau en PNG ou en BMP"},
+       "largeur ou hauteur nulle; enregistrez l'image de nouveau en PNG ou en BMP"},
       {withHeader(header, 4, 0x80, afterHeader), imageTooLarge(13, 2147483654)},
       {declaring(
            100000, 100000, [](std::uint32_t) { return Bytes(); }, 1),
@@ -456,8 +456,8 @@ TEST(PngDecoder, ChunkLimitsSpareTheImageData) {
                 packedZeros.begin() + static_cast<std::ptrdiff_t>(length));
   }
   EXPECT_EQ(refusal(test::withChunkBeforeEnd(rgbaPng(shades()), test::pngChunk("zTXt", bomb))),
-            "image PNG illisible: métadonnées de plus de 8 Mio; enregistrez-la sans ses "
-            "métadonnées");
+            "image PNG illisible: métadonnées de plus de 8 Mio; enregistrez l'image sans "
+            "ses métadonnées");
 }
 
 // ---- memory -----------------------------------------------------------------------------------
