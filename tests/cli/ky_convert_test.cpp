@@ -277,16 +277,17 @@ const std::string kHeightWarning16 =
 // The near grays of Row0x16x32 and Row0x32x64, and the blank sheets.
 const std::string kNearGray16 =
     "ky-convert: @: Attention: 1 pixel de couleur 191,191,191, proche du gris clair 192,192,192, "
-    "est transparent (x 4, y 0, sprite 1).\n";
+    "est transparent (x 4, y 0, sprite 1); repeignez-le en gris clair exact.\n";
 const std::string kNearGray32 =
     "ky-convert: @: Attention: 63 pixels de couleur 191,191,191, proche du gris clair "
-    "192,192,192, sont transparents (premier: x 5, y 1, sprite 1).\n";
+    "192,192,192, sont transparents (premier: x 5, y 1, sprite 1); repeignez-les en gris clair "
+    "exact.\n";
 const std::string kOneNameUnused =
     "ky-convert: @: Attention: 1 nom donné par --sprite-name ne sert pas: la planche n'a que 2 "
     "sprites.\n";
 const std::string kNothingVisible =
     "ky-convert: @: Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir "
-    "exacts): tous les sprites sont vides.\n";
+    "exacts): tous les sprites sont vides; peignez-les dans ces quatre teintes.\n";
 const std::string kNothingVisibleStrict = strictForm(kNothingVisible);
 
 INSTANTIATE_TEST_SUITE_P(
