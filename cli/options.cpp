@@ -412,10 +412,10 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 std::string helpText() {
   return "Usage: ky-convert [OPTIONS] IMAGE\n"
          "       ky-convert --reverse [--size 16|32] [--format graphlib|genlib] [--masked]\n"
-         "                  [-o FICHIER] TEXTE\n"
-         "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
-         "en bas) en source assembleur 68000: le texte que « Créer » met dans la fenêtre\n"
-         "de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
+         "                  [-j N] [-o FICHIER] TEXTE\n"
+         "Convertit une planche de sprites gray4 (bitmap Windows, PNG ou GIF, sprites\n"
+         "empilés de haut en bas) en source assembleur 68000: le texte que « Créer » met\n"
+         "dans la fenêtre de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
          "\n"
          "Options:\n"
          "  --reverse                 sens inverse: lit TEXTE, source assembleur dans une\n"
@@ -462,7 +462,7 @@ std::string helpText() {
          "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"
          "\n"
          "Exemples:\n"
-         "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
+         "  ky-convert --size 16 --masked --name ship sheet16.bmp -o ship.s\n"
          "  ky-convert --reverse ship.s -o ship.bmp\n";
 }
 

@@ -34,7 +34,7 @@ _ky_convert() {
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
-      --sprite-name --comment -o --output --colours --strict -j --jobs -h --help --version" -- "$cur")
+      --sprite-name --comment -o --output --colours --colors --strict -j --jobs -h --help --version" -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

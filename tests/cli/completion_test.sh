@@ -43,6 +43,7 @@ expect "$folder/sheet16.bmp" ky-convert -o "$folder/sheet1"
 expect "$folder/sheet32.png" ky-convert --output "$folder/sheet3"
 expect "" ky-convert -- --s
 expect "--reverse" ky-convert --rev
+expect "--colors --colours" ky-convert --col
 expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert --reverse "$folder/s"
 
 help_options="$("$program" --help | sed -n 's/^  \(-[-a-z]*\)\(, \(-[-a-z]*\)\)\{0,1\}.*/\1 \3/p')"
