@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/header_text.h"
-#include "engine/quoting.h"
 #include "engine/licence_notice.h"
+#include "engine/quoting.h"
 #include "engine/sprite_header.h"
 
 #ifndef KY_VERSION
