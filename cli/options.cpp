@@ -625,10 +625,10 @@ ConvertSettings settingsForSheet(const ConvertOptions& options, int count) {
 std::string helpText() {
   return "Usage: ky-convert [OPTIONS] IMAGE...\n"
          "       ky-convert --reverse [--size 16|32] [--format graphlib|genlib] [--masked]\n"
-         "                  [--binary] [-o FICHIER] TEXTE\n"
-         "Convertit une planche de sprites gray4 (bitmap Windows, sprites empilés de haut\n"
-         "en bas) en source assembleur 68000: le texte que « Créer » met dans la fenêtre\n"
-         "de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
+         "                  [--binary] [-j N] [-o FICHIER] TEXTE\n"
+         "Convertit une planche de sprites gray4 (bitmap Windows, PNG ou GIF, sprites\n"
+         "empilés de haut en bas) en source assembleur 68000: le texte que « Créer » met\n"
+         "dans la fenêtre de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
          "\n"
          "Options:\n"
          "  --reverse                 sens inverse: lit TEXTE, source assembleur dans une\n"
@@ -720,17 +720,16 @@ std::string helpText() {
          "impossible ou avertissement avec --strict, 2 mauvaise utilisation.\n"
          "\n"
          "Exemples:\n"
-         "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
+         "  ky-convert --size 16 --masked --name ship sheet16.bmp -o ship.s\n"
          "  ky-convert --reverse ship.s -o ship.bmp\n"
-         "  ky-convert --size 16 --grid --frames 13 --skip-empty pnj.bmp -o pnj.s\n"
-         "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n"
-         "  ky-convert --size 16 --name-from-file ships.bmp hero.png -o sprites.s\n"
-         "  ky-convert @ships.flags -o ships.s -M ships.d -MP\n"
-         "  ky-convert --watch --size 16 ships.bmp -o ships.s\n"
-         "  ky-convert --syntax gnu --radix hex --name ship ship.bmp -o ship.s\n"
-         "  ky-convert --binary --size 16 --masked ship.bmp -o ship.bin\n"
-         "  ky-convert --lang c --header ship.h --name ship ship.bmp -o ship.c\n"
-         "  ky-convert --reverse --binary --size 16 --masked ship.bin -o ship.bmp\n";
+         "  ky-convert --reverse --columns 3 ship.s -o grid.bmp\n"
+         "  ky-convert --size 16 --masked --grid --skip-empty grid.bmp -o grid.s\n"
+         "  ky-convert --size 16 --name-from-file sheet16.bmp ship.bmp -o both.s\n"
+         "  ky-convert --size 16 sheet16.png -o sheet16.s -M sheet16.d -MP\n"
+         "  ky-convert --syntax gnu --radix hex --name ship sheet16.bmp -o ship-gnu.s\n"
+         "  ky-convert --binary --size 16 --masked sheet16.bmp -o ship.bin\n"
+         "  ky-convert --lang c --header ship.h --name ship sheet16.bmp -o ship.c\n"
+         "  ky-convert --reverse --binary --size 16 --masked ship.bin -o ship-bin.bmp\n";
 }
 
 std::string versionText() {

@@ -30,6 +30,10 @@ if(KY_INSTALL_DEBIAN_DOCS)
     set(docs "${CMAKE_INSTALL_DATADIR}/doc/${component}")
     install(FILES "${CMAKE_BINARY_DIR}/debian/copyright" DESTINATION "${docs}" COMPONENT ${component})
     ky_install_gzipped("${changelog}" "${docs}" changelog.Debian ${component})
+    # French words that lintian's English spelling lists take for typos.
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/${component}.lintian-overrides"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME ${component}
+            COMPONENT ${component})
     # What dh_strip removes beyond CMake's strip: the compiler banner in .comment.
     install(CODE "
       set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${component}\")

@@ -44,7 +44,12 @@ std::string colourLine(const ColourCount& c) {
     line += " " + shadeText(verdict.shade) + " d'opacité " + number(c.argb >> 24) + " sur 255";
   }
   line += many ? " sont transparents (premier: " : " est transparent (";
-  return line + firstPixel(c) + ").";
+  line += firstPixel(c) + "); ";
+  // What was most likely meant: the shade itself, exact and opaque.
+  if (verdict.kind == ColourKind::NearShade)
+    return line + (many ? "repeignez-les en " : "repeignez-le en ") +
+           std::string(shadeOf(verdict.shade).name) + " exact.";
+  return line + (many ? "rendez-les opaques." : "rendez-le opaque.");
 }
 
 std::string restLine(const std::vector<ColourCount>& rest) {
@@ -54,7 +59,8 @@ std::string restLine(const std::vector<ColourCount>& rest) {
   return "Attention: " +
          counted(static_cast<std::int64_t>(rest.size()), "autre couleur", "autres couleurs") +
          " de ce genre (" + counted(pixels, "pixel", "pixels") + ") " +
-         (many ? "sont aussi transparentes." : "est aussi transparente.");
+         (many ? "sont aussi transparentes; repeignez-les en teintes exactes et opaques."
+               : "est aussi transparente; repeignez-la en teinte exacte et opaque.");
 }
 
 std::string characterName(char c) {
@@ -178,7 +184,7 @@ std::vector<std::string> colourWarnings(const ColourCensus& census) {
   if (!census.anyVisible) {
     lines.emplace_back(
         "Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir exacts): "
-        "tous les sprites sont vides.");
+        "tous les sprites sont vides; peignez-les dans ces quatre teintes.");
   }
   std::vector<ColourCount> warned;
   std::copy_if(census.colours.begin(), census.colours.end(), std::back_inserter(warned),

@@ -76,8 +76,7 @@ class PaletteMap {
   // For a pixel past the kept columns: refused as a kept one would be, but not interned.
   void check(unsigned index) const {
     if (index >= palette_.size()) {
-      fail("index de palette " + std::to_string(index) + " hors de la palette (" +
-           std::to_string(palette_.size()) + " couleurs)");
+      fail(paletteIndexOutside(index, palette_.size()));
     }
   }
   // Whether some index of the file's depth lies past the palette.
@@ -262,7 +261,7 @@ void decode16(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
 void checkDataOffset(const Header& h, Bytes b) {
   if (h.dataOffset > b.size()) {
     missingPixels(h, b,
-                  "en-tête impossible : données de pixels à l'octet " +
+                  "en-tête impossible: données de pixels à l'octet " +
                       std::to_string(h.dataOffset) + ", après la fin du fichier");
   }
 }
@@ -280,7 +279,7 @@ void checkUncompressedData(const Header& h, Bytes b) {
   checkDataOffset(h, b);
   if (needed > b.size() - h.dataOffset) {
     missingPixels(h, b,
-                  "dimensions impossibles : " + std::to_string(h.width) + " × " +
+                  "dimensions impossibles: " + std::to_string(h.width) + " × " +
                       std::to_string(h.height) + " pixels ne tiennent pas dans un fichier de " +
                       std::to_string(b.size()) + " octets");
   }

@@ -13,7 +13,7 @@
 namespace ky::bmp {
 namespace {
 [[noreturn]] void unsupported(const std::string& what) {
-  fail("variante BMP non prise en charge : " + what);
+  fail("variante BMP non prise en charge: " + what);
 }
 [[noreturn]] void truncatedHeader() {
   fail("en-tête tronqué");
@@ -58,7 +58,7 @@ struct InfoHeader {
 // The file header: "BM", or an OS/2 bitmap array whose first entry is an ordinary file header
 // whose offsets count from the start of the array.
 InfoHeader readFileHeader(Bytes b, Header& h) {
-  if (!looksLikeBmp(b)) fail("ce fichier n'est pas une image");
+  if (!looksLikeBmp(b)) throw PictureError("ce fichier n'est pas une image");
   std::size_t base = 0;
   if (b[0] == 'B' && b[1] == 'A') {
     if (b.size() < 16) truncatedHeader();
@@ -143,7 +143,8 @@ void checkDimensions(Header& h) {
   }
   if (h.topDown && (h.compression == kRle8 || h.compression == kRle4))
     impossible("RLE avec des lignes de haut en bas");
-  if (h.width * h.height > Picture::kMaxPixels) fail(imageTooLarge(h.width, h.height));
+  if (h.width * h.height > Picture::kMaxPixels)
+    throw PictureError(imageTooLarge(h.width, h.height));
 }
 
 // The colour masks, from the information header or the words after it. Returns the offset just

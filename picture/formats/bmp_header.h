@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/model/picture_error.h"
+#include "picture/model/refusal_messages.h"
 
 // The headers of a Windows or OS/2 bitmap read and checked, for the pixel decoding that follows.
 namespace ky::bmp {
@@ -20,11 +21,12 @@ inline constexpr std::uint32_t kBitfields = 3;
 inline constexpr std::uint32_t kAlphaBitfields = 6;
 inline constexpr std::uint32_t kOpaque = 0xFF000000u;
 
+// A bitmap that cannot be decoded, damaged or of a variant Ky does not read.
 [[noreturn]] inline void fail(const std::string& reason) {
-  throw PictureError(reason);
+  throw PictureError(damagedImage(reason));
 }
 [[noreturn]] inline void impossible(const std::string& what) {
-  fail("en-tête impossible : " + what);
+  fail("en-tête impossible: " + what);
 }
 
 struct Masks {

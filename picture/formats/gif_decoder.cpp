@@ -184,9 +184,9 @@ class GifDecoding {
 
   [[noreturn]] void incomplete() {
     const std::int64_t total = std::int64_t{gif_->Image.Width} * gif_->Image.Height;
-    damaged("données de pixels incomplètes (" +
-            std::to_string(pixelsBeforeFailure(source_.bytes, frame_)) + " pixels sur " +
-            std::to_string(total) + ")");
+    const std::int64_t read = pixelsBeforeFailure(source_.bytes, frame_);
+    damaged("données de pixels incomplètes (" + std::to_string(read) +
+            (read > 1 ? " pixels sur " : " pixel sur ") + std::to_string(total) + ")");
   }
 
   static void checkSize(std::int64_t width, std::int64_t height) {
@@ -216,7 +216,7 @@ class GifDecoding {
     if (const std::uint8_t codeSize = source_.bytes[dataStart_ - 1]; codeSize == 0)
       damaged("taille de code 0");
     if (d.Width == 0 || d.Height == 0) {
-      if (frame_ == 0) throw PictureError("largeur ou hauteur nulle");
+      if (frame_ == 0) throw PictureError(damagedImage("largeur ou hauteur nulle"));
       skipData();
       return;
     }
@@ -261,8 +261,7 @@ class GifDecoding {
     if ((any & outside) == 0) return;
     const auto bad =
         *std::find_if(line_.begin(), line_.end(), [&](auto v) { return (v & outside) != 0; });
-    damaged("index de palette " + std::to_string(bad) + " hors de la palette (" +
-            std::to_string(map.ColorCount) + " couleurs)");
+    damaged(paletteIndexOutside(bad, static_cast<std::size_t>(map.ColorCount)));
   }
 
   // The row's kept columns, as the file's indices until the frame is whole.

@@ -15,7 +15,7 @@ bool looksLikeGif(std::span<const std::uint8_t> bytes);
 // logical screen (grown to hold the frame where the frame reaches past it); the frame sits at its
 // position and the screen around it is "no colour", as are the pixels of the transparent index a
 // graphic control block before the frame names. Every later frame is decoded too, only to see that
-// the file is whole. Throws PictureError ("image GIF illisible : …").
+// the file is whole. Throws PictureError ("image GIF illisible: …").
 Picture decodeGif(std::span<const std::uint8_t> bytes, const DecodeOptions& options = {});
 
 }  // namespace ky

@@ -71,10 +71,12 @@ std::string_view netpbmName(Bytes b) {
 }
 
 [[noreturn]] void refuse(const FormatFound& found, Bytes bytes) {
-  if (bytes.empty()) throw PictureError("fichier vide: il ne contient aucune image");
+  if (bytes.empty())
+    throw PictureError(
+        "fichier vide: il ne contient aucune image; indiquez une image BMP, PNG ou GIF");
   if (found.lossy) {
     throw PictureError("image " + std::string(found.name) +
-                       " refusée : un format avec perte ne garde pas quatre couleurs exactes, "
+                       " refusée: un format avec perte ne garde pas quatre couleurs exactes; "
                        "enregistrez-la en PNG ou en BMP");
   }
   if (found.name.empty()) {

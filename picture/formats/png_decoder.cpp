@@ -70,7 +70,7 @@ DeclaredSize declaredSize(Bytes b) {
 }
 
 void checkSize(std::uint64_t width, std::uint64_t height) {
-  if (width == 0 || height == 0) throw PictureError("largeur ou hauteur nulle");
+  if (width == 0 || height == 0) throw PictureError(damagedImage("largeur ou hauteur nulle"));
   if (width * height > static_cast<std::uint64_t>(Picture::kMaxPixels)) {
     throw PictureError(
         imageTooLarge(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height)));
@@ -121,8 +121,9 @@ void checkSize(std::uint64_t width, std::uint64_t height) {
     case SPNG_ENOPLTE:
       refuse("palette absente");
     case SPNG_ECHUNK_LIMITS:
-      refuse("métadonnées de plus de " + std::to_string(kMetadataMiB) +
-             " Mio: enregistrez l'image sans elles");
+      throw PictureError(
+          unreadableImage("PNG", "métadonnées de plus de " + std::to_string(kMetadataMiB) + " Mio",
+                          "enregistrez l'image sans ses métadonnées"));
     case SPNG_EIDAT_TOO_SHORT:
       refuse("données compressées trop courtes pour la taille déclarée");
     case SPNG_EIDAT_STREAM:
@@ -225,8 +226,7 @@ class RowReader {
     if (worst < n) return;
     for (std::uint32_t x = first; x < width; x += step) {
       if (sample(x) >= n) {
-        refuse("index de palette " + std::to_string(sample(x)) + " hors de la palette (" +
-               std::to_string(n) + " couleurs)");
+        refuse(paletteIndexOutside(sample(x), n));
       }
     }
   }

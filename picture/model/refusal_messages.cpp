@@ -91,12 +91,24 @@ std::string systemErrorText(int error) {
 }
 
 std::string imageTooLarge(std::int64_t width, std::int64_t height) {
-  return "image trop grande : " + std::to_string(width) + " × " + std::to_string(height) +
-         " pixels (au plus " + std::to_string(Picture::kMaxPixels) + ")";
+  return "image trop grande: " + std::to_string(width) + " × " + std::to_string(height) +
+         " pixels (au plus " + std::to_string(Picture::kMaxPixels) +
+         "); découpez-la en planches plus petites";
 }
 
-std::string unreadableImage(std::string_view format, std::string_view reason) {
-  return "image " + std::string(format) + " illisible : " + std::string(reason);
+std::string unreadableImage(std::string_view format, std::string_view reason,
+                            std::string_view advice) {
+  return "image " + std::string(format) + " illisible: " + std::string(reason) + "; " +
+         std::string(advice);
+}
+
+std::string damagedImage(std::string_view reason) {
+  return std::string(reason) + "; " + std::string(kSaveAgain);
+}
+
+std::string paletteIndexOutside(unsigned long index, std::size_t colours) {
+  return "index de palette " + std::to_string(index) + " hors de la palette (" +
+         std::to_string(colours) + (colours > 1 ? " couleurs)" : " couleur)");
 }
 
 std::string notRegularFile(unsigned int mode) {
@@ -107,7 +119,8 @@ std::string notRegularFile(unsigned int mode) {
 }
 
 std::string inputTooLarge(std::size_t maxBytes) {
-  return "entrée trop grande (plus de " + std::to_string(maxBytes >> 20) + " Mio)";
+  return "entrée trop grande (plus de " + std::to_string(maxBytes >> 20) +
+         " Mio); donnez un fichier plus petit";
 }
 
 }  // namespace ky

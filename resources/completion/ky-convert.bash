@@ -60,7 +60,7 @@ _ky_convert() {
   fi
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
-      --sprite-name --comment --radix --syntax --binary --lang --header -o --output --colours
+      --sprite-name --comment --radix --syntax --binary --lang --header -o --output --colours --colors
       --strict -j --jobs --name-from-file -M --depfile -MT --dep-target -MP --dep-phony --watch
       --grid --order --frames --skip-empty --columns -h --help --version" -- "$cur")
     return

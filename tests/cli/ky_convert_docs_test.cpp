@@ -1,6 +1,8 @@
-// ky-convert's own texts as a packaged program shows them: --version, --help and its man page.
+// ky-convert's own texts as a packaged program shows them: --version, --help and its man page; and
+// the examples of the help, the man page and the README, run as written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "tests/cli/child_process.h"
+#include "tests/cli/scratch_folder.h"
 
 namespace ky::test {
 namespace {
@@ -42,6 +45,12 @@ std::vector<std::string> helpOptions(const std::string& help) {
   return names;
 }
 
+std::string fileText(const char* path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(VersionTest, GnuLayout) {
   const ChildResult r = runChild(kProgram, {"--version"});
   EXPECT_EQ(r.exitStatus, 0);
@@ -65,9 +74,7 @@ TEST(HelpTest, FitsEightyColumns) {
 }
 
 TEST(HelpTest, ManPageHasEveryOption) {
-  std::ifstream in(KY_CONVERT_MAN_PAGE);
-  ASSERT_TRUE(in) << KY_CONVERT_MAN_PAGE;
-  std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string page = fileText(KY_CONVERT_MAN_PAGE);
   // roff writes a hyphen that must stay one as \-.
   page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
 
@@ -77,6 +84,94 @@ TEST(HelpTest, ManPageHasEveryOption) {
     EXPECT_TRUE(std::regex_search(page, std::regex("(^|[^-\\w])" + option + "($|[^-\\w])")))
         << option << " missing from " << KY_CONVERT_MAN_PAGE;
   }
+}
+
+// ---- examples --------------------------------------------------------------------------------
+
+// The help's examples: the lines under "Exemples:".
+std::vector<std::string> helpExamples(const std::string& help) {
+  std::vector<std::string> commands;
+  bool inExamples = false;
+  for (const std::string& line : linesOf(help)) {
+    if (line == "Exemples:") inExamples = true;
+    if (inExamples && line.starts_with("  ky-convert ")) commands.push_back(line.substr(2));
+  }
+  return commands;
+}
+
+// The man page's: the commands between .EX and .EE, roff's \- a hyphen again (the Makefile and
+// CMake examples beside them are not commands).
+std::vector<std::string> manExamples(const std::string& page) {
+  std::vector<std::string> commands;
+  bool inExample = false;
+  for (const std::string& line : linesOf(page)) {
+    if (line == ".EX" || line == ".EE") {
+      inExample = line == ".EX";
+    } else if (inExample && line.starts_with("ky\\-convert ")) {
+      commands.push_back(std::regex_replace(line, std::regex(R"(\\-)"), "-"));
+    }
+  }
+  return commands;
+}
+
+// The README's: the lines of its code blocks that run ky-convert.
+std::vector<std::string> readmeExamples(const std::string& readme) {
+  std::vector<std::string> commands;
+  bool inBlock = false;
+  for (const std::string& line : linesOf(readme)) {
+    if (line.starts_with("```")) inBlock = !inBlock;
+    if (inBlock && line.starts_with("build/bin/ky-convert ")) commands.push_back(line);
+  }
+  return commands;
+}
+
+class ExamplesTest : public ScratchFolder {
+ protected:
+  // Runs the commands in order in the scratch folder, with ky-convert on the path: each succeeds
+  // silently, and what it writes is there and not empty.
+  void runAll(const std::vector<std::string>& commands) {
+    ASSERT_GE(commands.size(), 2u);
+    const std::string bin = std::filesystem::path(kProgram).parent_path().string();
+    static const std::regex written(R"((?:^| )(?:-o|>) (\S+))");
+    for (const std::string& command : commands) {
+      const ChildResult r = runChild("/bin/sh", {"-c", "PATH='" + bin + "':\"$PATH\" && cd '" +
+                                                           dir_.string() + "' && " + command});
+      EXPECT_EQ(r.exitStatus, 0) << command << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << command;
+      std::smatch m;
+      if (std::regex_search(command, m, written)) {
+        EXPECT_GT(read(path(m[1].str())).size(), 0u) << command;
+      } else {
+        EXPECT_NE(r.out, "") << command;
+      }
+    }
+  }
+  void copySamples(const std::filesystem::path& to) {
+    std::filesystem::create_directories(to);
+    for (const char* name : {"sheet16.bmp", "sheet16.png", "sheet32.bmp"})
+      std::filesystem::copy_file(std::filesystem::path(KY_SAMPLE_DIR) / name, to / name);
+  }
+};
+
+TEST_F(ExamplesTest, HelpExamplesRunInTheSampleFolder) {
+  copySamples(dir_);
+  runAll(helpExamples(runChild(kProgram, {"--help"}).out));
+}
+
+TEST_F(ExamplesTest, ManPageExamplesRunInTheSampleFolder) {
+  copySamples(dir_);
+  runAll(manExamples(fileText(KY_CONVERT_MAN_PAGE)));
+}
+
+// From the top of a tree: build/bin/ky-convert and resources/sample/.
+TEST_F(ExamplesTest, ReadmeExamplesRunFromTheTop) {
+  copySamples(dir_ / "resources" / "sample");
+  std::filesystem::create_directories(dir_ / "build");
+  std::filesystem::create_directory_symlink(std::filesystem::path(kProgram).parent_path(),
+                                            dir_ / "build" / "bin");
+  const std::vector<std::string> commands = readmeExamples(fileText(KY_README));
+  EXPECT_EQ(commands.size(), 15u);  // every block's commands found
+  runAll(commands);
 }
 
 }  // namespace

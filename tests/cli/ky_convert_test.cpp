@@ -277,16 +277,17 @@ const std::string kHeightWarning16 =
 // The near grays of Row0x16x32 and Row0x32x64, and the blank sheets.
 const std::string kNearGray16 =
     "ky-convert: @: Attention: 1 pixel de couleur 191,191,191, proche du gris clair 192,192,192, "
-    "est transparent (x 4, y 0, sprite 1).\n";
+    "est transparent (x 4, y 0, sprite 1); repeignez-le en gris clair exact.\n";
 const std::string kNearGray32 =
     "ky-convert: @: Attention: 63 pixels de couleur 191,191,191, proche du gris clair "
-    "192,192,192, sont transparents (premier: x 5, y 1, sprite 1).\n";
+    "192,192,192, sont transparents (premier: x 5, y 1, sprite 1); repeignez-les en gris clair "
+    "exact.\n";
 const std::string kOneNameUnused =
     "ky-convert: @: Attention: 1 nom donné par --sprite-name ne sert pas: la planche n'a que 2 "
     "sprites.\n";
 const std::string kNothingVisible =
     "ky-convert: @: Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir "
-    "exacts): tous les sprites sont vides.\n";
+    "exacts): tous les sprites sont vides; peignez-les dans ces quatre teintes.\n";
 const std::string kNothingVisibleStrict = strictForm(kNothingVisible);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1145,22 +1146,23 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"Bitmap62Bytes",
                    [] { return bmpHeader(11000, 11000, 24, 0, 62) + std::string(8, '\0'); },
                    kSmallFileBudgetMiB,
-                   "dimensions impossibles : 11000 × 11000 pixels ne tiennent pas dans un fichier "
-                   "de 62 octets"},
+                   "dimensions impossibles: 11000 × 11000 pixels ne tiennent pas dans un fichier "
+                   "de 62 octets; enregistrez l'image de nouveau en PNG ou en BMP"},
         MemoryCase{
             "CutRle",
             [] { return bmpHeader(11000, 11000, 8, 1, 1000000) + std::string("\x04\x00", 2); },
-            kSmallFileBudgetMiB, "données de pixels tronquées"}),
+            kSmallFileBudgetMiB,
+            "données de pixels tronquées; enregistrez l'image de nouveau en PNG ou en BMP"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     SmallOtherFormats, MemoryTest,
     ::testing::Values(
-        MemoryCase{
-            "PngWithoutItsData",
-            [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
-            kSmallFileBudgetMiB,
-            "image PNG illisible : données compressées trop courtes pour la taille déclarée"},
+        MemoryCase{"PngWithoutItsData",
+                   [] { return png(16384, 8192, [](std::uint32_t) { return std::string(); }); },
+                   kSmallFileBudgetMiB,
+                   "image PNG illisible: données compressées trop courtes pour la taille déclarée; "
+                   "enregistrez l'image de nouveau en PNG ou en BMP"},
         MemoryCase{"GifScreenWithoutPixels",
                    [] {
                      return std::string("GIF89a\x00\x40\x00\x20\x80\x00\x00", 13) +
@@ -1169,16 +1171,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\x2C\x00\x00\x00\x00\x00\x40\x00\x20\x00\x02\x01\x04\x00\x3B", 15);
                    },
                    kSmallFileBudgetMiB,
-                   "image GIF illisible : données de pixels incomplètes (1 pixels sur 134217728)"},
-        MemoryCase{
-            "Jpeg",
-            [] {
-              return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
-                     std::string(9, '\x11') + std::string("\xFF\xD9", 2);
-            },
-            kSmallFileBudgetMiB,
-            "image JPEG refusée : un format avec perte ne garde pas quatre couleurs exactes, "
-            "enregistrez-la en PNG ou en BMP"},
+                   "image GIF illisible: données de pixels incomplètes (1 pixel sur 134217728); "
+                   "enregistrez l'image de nouveau en PNG ou en BMP"},
+        MemoryCase{"Jpeg",
+                   [] {
+                     return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x20\x00\x40\x00\x03", 12) +
+                            std::string(9, '\x11') + std::string("\xFF\xD9", 2);
+                   },
+                   kSmallFileBudgetMiB,
+                   "image JPEG refusée: un format avec perte ne garde pas quatre couleurs exactes; "
+                   "enregistrez-la en PNG ou en BMP"},
         MemoryCase{"Ppm", [] { return std::string("P6\n16384 8192\n255\n"); }, kSmallFileBudgetMiB,
                    "image PPM non prise en charge: enregistrez-la en PNG ou en BMP"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -1260,7 +1262,9 @@ TEST_F(ScratchTest, DamagedPngIsOneLineAndAGoodOneNone) {
   const ChildResult refused = runChild(kProgram, {"--size", "16", bad});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err,
-            "ky-convert: " + bad + ": image PNG illisible : données endommagées ou incomplètes\n");
+            "ky-convert: " + bad +
+                ": image PNG illisible: données endommagées ou incomplètes; enregistrez "
+                "l'image de nouveau en PNG ou en BMP\n");
 }
 
 // ---- help and version ------------------------------------------------------------------------

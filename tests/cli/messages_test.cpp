@@ -1,7 +1,6 @@
 // Every message ky-convert and ky print, one run each, held to the one typography and grammar:
 // no space before ":" ";" "?" "!" (outside « » quotes), no "(s)", no 0 or 1 before a plural, one
-// line each, and every usage error pointing to the help. The refusals of picture formats are
-// left out while their readers are rewritten.
+// line each, every usage error pointing to the help, and every picture refused saying what to do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,7 +23,8 @@ const std::string kKy = KY_PATH;
 const std::string kKy;  // no window program in this build
 #endif
 
-enum class Kind { Usage, Refusal, Warnings, Text };
+// Picture: a refusal that also says what to do with the picture.
+enum class Kind { Usage, Refusal, Picture, Warnings, Text };
 
 struct Message {
   const char* name;
@@ -50,6 +50,17 @@ std::string fault(std::string line) {
   for (const auto& [form, what] : forbidden)
     if (std::regex_search(line, form)) return what;
   return {};
+}
+
+// A next step: a verb in the imperative after what happened ("…; enregistrez-la en PNG").
+bool saysWhatToDo(const std::string& line) {
+  static const std::regex step("[:;,] [a-zéè]+ez(-la)? ");
+  return std::regex_search(line, step);
+}
+
+std::string withByte(std::string bytes, std::size_t at, char value) {
+  bytes.replace(at, 1, 1, value);
+  return bytes;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -81,6 +92,16 @@ class MessagesTest : public ScratchFolder, public ::testing::WithParamInterface<
     write("rows.s", std::string(" dc.w 1,2,3\n") + " dc.w 1,2\n");
     write("empty.s", "");
     write("nested.flags", "--size 16\n@other.flags\n");
+    const std::string good = sheet(16, 32, kBmpWhite);
+    write("cut.bmp", good.substr(0, good.size() - 100));
+    write("huge.bmp", withByte(withByte(good, 19, '\x7F'), 23, '\x7F'));  // 32528 × 32544
+    write("embedded.bmp", withByte(good, 30, 4));                         // JPEG inside
+    write("cut.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16));
+    write("cut.gif", "GIF89a\x10\x00");
+    write("photo.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
+    write("scan.tif", std::string("II*\0\x08\0\0\0", 8));
+    write("notes.txt", "hello\n");
+    write("empty.bmp", "");
     std::string graphlib = "clair:\n";
     for (int i = 0; i < 32; ++i) graphlib += " dc.l 0\n";
     graphlib += "foncé:\n dc.l 0\nmask:\n";
@@ -114,9 +135,12 @@ TEST_P(MessagesTest, OneTypographyAndGoodGrammar) {
     EXPECT_TRUE(
         lines[0].ends_with(m.program == &kKy ? "(voir ky --help)" : "(voir ky-convert --help)"))
         << lines[0];
-  } else if (m.kind == Kind::Refusal) {
+  } else if (m.kind == Kind::Refusal || m.kind == Kind::Picture) {
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(lines.size(), 1u) << said;
+    ASSERT_EQ(lines.size(), 1u) << said;
+    if (m.kind == Kind::Picture) {
+      EXPECT_TRUE(saysWhatToDo(lines[0])) << lines[0];
+    }
   }
 }
 
@@ -161,6 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
         Message{"ColoursToAFile", &kConvert, {"--colours", "-o", "@x", "@good.bmp"}, Kind::Usage},
         Message{"MissingPicture", &kConvert, {"@none.bmp"}, Kind::Refusal},
         Message{"FolderAsPicture", &kConvert, {"@folder"}, Kind::Refusal},
+        Message{"CutBitmap", &kConvert, {"@cut.bmp"}, Kind::Picture},
+        Message{"HugeBitmap", &kConvert, {"@huge.bmp"}, Kind::Picture},
+        Message{"BitmapVariant", &kConvert, {"@embedded.bmp"}, Kind::Picture},
+        Message{"CutPng", &kConvert, {"@cut.png"}, Kind::Picture},
+        Message{"CutGif", &kConvert, {"@cut.gif"}, Kind::Picture},
+        Message{"Jpeg", &kConvert, {"@photo.jpg"}, Kind::Picture},
+        Message{"Tiff", &kConvert, {"@scan.tif"}, Kind::Picture},
+        Message{"NotAPicture", &kConvert, {"@notes.txt"}, Kind::Picture},
+        Message{"EmptyPicture", &kConvert, {"@empty.bmp"}, Kind::Picture},
         Message{"OutputInMissingFolder",
                 &kConvert,
                 {"--size", "16", "@good.bmp", "-o", "@nowhere/x.s"},
@@ -210,6 +243,8 @@ TEST(MessageFaults, AreSeen) {
   EXPECT_EQ(fault("3 valeur dans une ligne"), "a plural count before a singular");
   EXPECT_EQ(fault("avec « : » ou « ; »"), "");
   EXPECT_EQ(fault("Attention: sprites 1 à 3; fin."), "");
+  EXPECT_TRUE(saysWhatToDo("ky-convert: a.bmp: en-tête tronqué; enregistrez-la de nouveau en PNG"));
+  EXPECT_FALSE(saysWhatToDo("ky-convert: a.bmp: données de pixels tronquées"));
 }
 
 }  // namespace

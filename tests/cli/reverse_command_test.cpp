@@ -210,7 +210,9 @@ TEST_P(TextChangedWhileRead, RefusedAndNothingWritten) {
     status = reverseInput(input, options.text, options);
   }
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err(), "ky-convert: " + options.text + ": le fichier a changé pendant la lecture\n");
+  EXPECT_EQ(err(),
+            "ky-convert: " + options.text +
+                ": le fichier a changé pendant la lecture; relancez une fois son écriture finie\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"ship.s", "stderr"}));
 }
 

@@ -100,25 +100,26 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"NearWhite",
                    {{2, 1, 0xFFE7FFFF}},
                    {"Attention: 1 pixel de couleur 231,255,255, proche du blanc 255,255,255, est "
-                    "transparent (x 2, y 1, sprite 1)."}},
+                    "transparent (x 2, y 1, sprite 1); repeignez-le en blanc exact."}},
         ColourCase{"NearLightGray",
                    {{3, 17, 0xFFBEBEBE}, {4, 17, 0xFFBEBEBE}, {3, 40, 0xFFBEBEBE}},
                    {"Attention: 3 pixels de couleur 190,190,190, proche du gris clair 192,192,192, "
-                    "sont transparents (premier: x 3, y 17, sprite 2)."}},
+                    "sont transparents (premier: x 3, y 17, sprite 2); repeignez-les en gris clair "
+                    "exact."}},
         ColourCase{"NearDarkGray",
                    {{5, 33, 0xFF689880}},
                    {"Attention: 1 pixel de couleur 104,152,128, proche du gris foncé 128,128,128, "
-                    "est transparent (x 5, y 33, sprite 3)."}},
+                    "est transparent (x 5, y 33, sprite 3); repeignez-le en gris foncé exact."}},
         ColourCase{"NearBlack",
                    {{15, 47, 0xFF180018}},
                    {"Attention: 1 pixel de couleur 24,0,24, proche du noir 0,0,0, est transparent "
-                    "(x 15, y 47, sprite 3)."}},
+                    "(x 15, y 47, sprite 3); repeignez-le en noir exact."}},
         ColourCase{"MostPixelsFirst",
                    {{9, 9, 0xFF000001}, {1, 20, 0xFFFFFFFE}, {2, 20, 0xFFFFFFFE}},
                    {"Attention: 2 pixels de couleur 255,255,254, proche du blanc 255,255,255, sont "
-                    "transparents (premier: x 1, y 20, sprite 2).",
+                    "transparents (premier: x 1, y 20, sprite 2); repeignez-les en blanc exact.",
                     "Attention: 1 pixel de couleur 0,0,1, proche du noir 0,0,0, est transparent "
-                    "(x 9, y 9, sprite 1)."}},
+                    "(x 9, y 9, sprite 1); repeignez-le en noir exact."}},
         ColourCase{"Distance25IsSilent",
                    {{1, 1, 0xFFE6FFFF}, {2, 1, 0xFFA7C0C0}, {3, 1, 0xFF809980}, {4, 1, 0xFF190000}},
                    {}},
@@ -128,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"Alpha128",
                    {{1, 1, 0x80C0C0C0}},
                    {"Attention: 1 pixel gris clair 192,192,192 d'opacité 128 sur 255 est "
-                    "transparent (x 1, y 1, sprite 1)."}},
+                    "transparent (x 1, y 1, sprite 1); rendez-le opaque."}},
         ColourCase{"Alpha254",
                    {{6, 30, 0xFE000000}, {7, 30, 0xFE000000}},
                    {"Attention: 2 pixels noir 0,0,0 d'opacité 254 sur 255 sont transparents "
-                    "(premier: x 6, y 30, sprite 2)."}},
+                    "(premier: x 6, y 30, sprite 2); rendez-les opaques."}},
         ColourCase{"Alpha0IsSilent", {{1, 1, 0x00C0C0C0}, {2, 1, 0x00000000}}, {}}));
 
 // The 16×16 unmasked text of sheet(): a label line, then the black pixel's row and 15 empty rows.
@@ -151,7 +152,8 @@ TEST(SheetWarningTest, NothingVisibleIsWarnedAOneBlankSpriteIsNot) {
   const ChildResult blank = convert(sheet({}, false), {});
   EXPECT_EQ(blank.exitStatus, 0);
   EXPECT_EQ(blank.err, prefixed({"Attention: aucun pixel n'est visible (blanc, gris clair, gris "
-                                 "foncé ou noir exacts): tous les sprites sont vides."}));
+                                 "foncé ou noir exacts): tous les sprites sont vides; peignez-les "
+                                 "dans ces quatre teintes."}));
   EXPECT_EQ(blank.out, text16({"sprite1", "sprite2", "sprite3"}, false));
   const ChildResult strict = convert(sheet({}, false), {"--strict"});
   EXPECT_EQ(strict.exitStatus, 1);

@@ -296,7 +296,7 @@ class CommandsTest : public QObject {
     QTest::addColumn<QString>("report");
     const QString near = QStringLiteral(
         "Attention: 2 pixels de couleur 190,190,190, proche du gris clair 192,192,192, sont "
-        "transparents (premier: x 5, y 40, sprite 2).");
+        "transparents (premier: x 5, y 40, sprite 2); repeignez-les en gris clair exact.");
     const QString valid = QStringLiteral("Image valide.");
     QTest::newRow("clean") << sheetBmp(32, 64, 32) << valid;
     QTest::newRow("near light gray")
@@ -313,13 +313,14 @@ class CommandsTest : public QObject {
                      {5, 40, 0xFFBEBEBE}})
         << valid +
                "\r\n\r\nAttention: 3 pixels de couleur 255,255,231, proche du blanc 255,255,255, "
-               "sont transparents (premier: x 9, y 1, sprite 1).\r\n"
+               "sont transparents (premier: x 9, y 1, sprite 1); repeignez-les en blanc exact.\r\n"
                "Attention: 2 pixels de couleur 127,127,127, proche du gris foncé 128,128,128, "
-               "sont transparents (premier: x 8, y 8, sprite 1).\r\n"
+               "sont transparents (premier: x 8, y 8, sprite 1); repeignez-les en gris foncé "
+               "exact.\r\n"
                "Attention: 1 pixel de couleur 190,190,190, proche du gris clair 192,192,192, est "
-               "transparent (x 5, y 40, sprite 2).\r\n"
+               "transparent (x 5, y 40, sprite 2); repeignez-le en gris clair exact.\r\n"
                "Attention: 1 pixel de couleur 24,0,24, proche du noir 0,0,0, est transparent "
-               "(x 31, y 63, sprite 2).";
+               "(x 31, y 63, sprite 2); repeignez-le en noir exact.";
     QTest::newRow("distance 25 and far colours")
         << sheetBmp(32, 64, 32, {{5, 5, 0xFFA7C0C0}, {6, 5, 0xFF190000}, {7, 5, 0xFFFF0000}})
         << valid;
@@ -327,15 +328,15 @@ class CommandsTest : public QObject {
         << sheetBmp(32, 64, 32, {{4, 0, 0x80C0C0C0}, {4, 33, 0xFE000000}, {5, 33, 0xFE000000}})
         << valid +
                "\r\n\r\nAttention: 2 pixels noir 0,0,0 d'opacité 254 sur 255 sont transparents "
-               "(premier: x 4, y 33, sprite 2).\r\n"
+               "(premier: x 4, y 33, sprite 2); rendez-les opaques.\r\n"
                "Attention: 1 pixel gris clair 192,192,192 d'opacité 128 sur 255 est transparent "
-               "(x 4, y 0, sprite 1).";
+               "(x 4, y 0, sprite 1); rendez-le opaque.";
     QTest::newRow("alpha 0") << sheetBmp(32, 64, 32, {{4, 0, 0x00C0C0C0}}) << valid;
     QTest::newRow("nothing visible")
         << sheetBmp(32, 64, 32, blanked(64))
         << valid +
                "\r\n\r\nAttention: aucun pixel n'est visible (blanc, gris clair, gris foncé "
-               "ou noir exacts): tous les sprites sont vides.";
+               "ou noir exacts): tous les sprites sont vides; peignez-les dans ces quatre teintes.";
     QTest::newRow("one blank sprite")
         << sheetBmp(32, 64, 32,
                     {{1, 32, kMagenta}, {2, 32, kMagenta}, {3, 32, kMagenta}, {4, 32, kMagenta}})
@@ -345,7 +346,8 @@ class CommandsTest : public QObject {
         << QStringLiteral(
                "\r\n\r\nAttention: la hauteur de l'image\r\nn'est pas un multiple de "
                "32 pixels.\r\n\r\nAttention: 2 pixels de couleur 190,190,190, proche du "
-               "gris clair 192,192,192, sont transparents (premier: x 5, y 39, sprite 2).");
+               "gris clair 192,192,192, sont transparents (premier: x 5, y 39, sprite 2); "
+               "repeignez-les en gris clair exact.");
     QTest::newRow("16 wide in 32x32 mode")
         << sheetBmp(16, 64, 16)
         << valid +
@@ -356,7 +358,8 @@ class CommandsTest : public QObject {
         << QStringLiteral(
                "Attention: la largeur de l'image\r\nn'est pas 32 pixels.\r\n\r\nAttention: 1 "
                "pixel de couleur 190,190,190, proche du gris clair 192,192,192, est transparent "
-               "(x 5, y 5, sprite 1).\r\nConseil: l'image a la largeur de 3 sprites; pour les "
+               "(x 5, y 5, sprite 1); repeignez-le en gris clair exact.\r\nConseil: l'image a la "
+               "largeur de 3 sprites; pour les "
                "lire en grille, utilisez ky-convert --grid.");
     QTest::newRow("just wider than a sprite") << sheetBmp(63, 32, 32)
                                               << QStringLiteral(

@@ -27,16 +27,17 @@ TEST(DiagnosticText, OneLinePerColourWorthAWarning) {
   EXPECT_EQ(
       colourWarnings(census),
       (Lines{"Attention: 812 pixels de couleur 190,190,190, proche du gris clair 192,192,192, "
-             "sont transparents (premier: x 3, y 17, sprite 2).",
+             "sont transparents (premier: x 3, y 17, sprite 2); repeignez-les en gris clair exact.",
              "Attention: 40 pixels gris clair 192,192,192 d'opacité 128 sur 255 sont "
-             "transparents (premier: x 0, y 33, sprite 3).",
+             "transparents (premier: x 0, y 33, sprite 3); rendez-les opaques.",
              "Attention: 1 pixel de couleur 255,255,254, proche du blanc 255,255,255, est "
-             "transparent (x 15, y 0, sprite 1).",
+             "transparent (x 15, y 0, sprite 1); repeignez-le en blanc exact.",
              "Attention: 1 pixel noir 0,0,0 d'opacité 254 sur 255 est transparent (x 7, y 64, "
-             "sprite 5)."}));
-  EXPECT_EQ(colourWarnings(visible({{0xFF8A8A8A, 2, 0, 0, 1}})),
-            Lines{"Attention: 2 pixels de couleur 138,138,138, proche du gris foncé 128,128,128, "
-                  "sont transparents (premier: x 0, y 0, sprite 1)."});
+             "sprite 5); rendez-le opaque."}));
+  EXPECT_EQ(
+      colourWarnings(visible({{0xFF8A8A8A, 2, 0, 0, 1}})),
+      Lines{"Attention: 2 pixels de couleur 138,138,138, proche du gris foncé 128,128,128, "
+            "sont transparents (premier: x 0, y 0, sprite 1); repeignez-les en gris foncé exact."});
   EXPECT_EQ(colourWarnings(visible({{0xFFFF00FF, 5000, 0, 0, 1}})), Lines{});
 }
 
@@ -45,7 +46,7 @@ TEST(DiagnosticText, NothingVisibleComesFirst) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir exacts): "
-            "tous les sprites sont vides.");
+            "tous les sprites sont vides; peignez-les dans ces quatre teintes.");
   EXPECT_EQ(colourWarnings({{}, false}), Lines{lines[0]});
 }
 
@@ -60,11 +61,13 @@ TEST(DiagnosticText, TenColourLinesThenTheRest) {
     EXPECT_NE(lines[9].find("192,192,202"), std::string::npos) << lines[9];
     if (colours == 11) {
       EXPECT_EQ(lines[10],
-                "Attention: 1 autre couleur de ce genre (90 pixels) est aussi transparente.");
+                "Attention: 1 autre couleur de ce genre (90 pixels) est aussi transparente; "
+                "repeignez-la en teinte exacte et opaque.");
     }
     if (colours == 13) {
       EXPECT_EQ(lines[10],
-                "Attention: 3 autres couleurs de ce genre (267 pixels) sont aussi transparentes.");
+                "Attention: 3 autres couleurs de ce genre (267 pixels) sont aussi transparentes; "
+                "repeignez-les en teintes exactes et opaques.");
     }
   }
 }

@@ -55,7 +55,8 @@ TEST_F(PictureReaderTest, FilesAreReadByContentNotName) {
   EXPECT_EQ(readPictureFile(write("sheet.png", bmp)), decodeBmp(bmp));
   EXPECT_EQ(reasonFor(write("sheet.bmp", {'I', 'I', '*', 0, 8, 0, 0, 0})),
             "image TIFF non prise en charge: enregistrez-la en PNG ou en BMP");
-  EXPECT_EQ(reasonFor(write("empty.bmp", {})), "fichier vide: il ne contient aucune image");
+  EXPECT_EQ(reasonFor(write("empty.bmp", {})),
+            "fichier vide: il ne contient aucune image; indiquez une image BMP, PNG ou GIF");
 }
 
 TEST_F(PictureReaderTest, StandardInputIsReadAsAFile) {

@@ -45,34 +45,36 @@ Decision refuse(std::string reason) {
 }
 
 const std::map<std::string, Decision>& decisions() {
-  const std::string header = "en-tête impossible : ";
-  const std::string variant = "variante BMP non prise en charge : ";
+  const std::string again = "; enregistrez l'image de nouveau en PNG ou en BMP";
+  const std::string header = "en-tête impossible: ";
+  const std::string variant = "variante BMP non prise en charge: ";
   static const std::map<std::string, Decision> table = {
       // Header fields that do not matter to decoding: read, they are the 1-bit test picture.
       {"b/badbitssize.bmp", read("pal1.png")},
       {"b/baddens1.bmp", read("pal1.png")},
       {"b/baddens2.bmp", read("pal1.png")},
       {"b/badfilesize.bmp", read("pal1.png")},
-      {"b/badbitcount.bmp", refuse(header + "30000 bits par pixel")},
-      {"b/badheadersize.bmp", refuse(header + "taille d'en-tête 66")},
+      {"b/badbitcount.bmp", refuse(header + "30000 bits par pixel" + again)},
+      {"b/badheadersize.bmp", refuse(header + "taille d'en-tête 66" + again)},
       {"b/badpalettesize.bmp",
-       refuse(header + "palette de 305402420 couleurs plus grande que le fichier")},
-      {"b/badplanes.bmp", refuse("nombre de plans 30000 au lieu de 1")},
-      {"b/badrle.bmp", refuse("flux RLE qui déborde de la ligne")},
-      {"b/badrlebis.bmp", refuse("flux RLE qui déborde de l'image")},
-      {"b/badrleter.bmp", refuse("flux RLE qui déborde de l'image")},
-      {"b/badrle4.bmp", refuse("flux RLE qui déborde de la ligne")},
-      {"b/badrle4bis.bmp", refuse("flux RLE qui déborde de l'image")},
-      {"b/badrle4ter.bmp", refuse("flux RLE qui déborde de l'image")},
-      {"b/badwidth.bmp", refuse(header + "largeur négative (-127)")},
-      {"b/pal8badindex.bmp", refuse("index de palette 102 hors de la palette (101 couleurs)")},
-      {"b/reallybig.bmp",
-       refuse("image trop grande : 3000000 × 2000000 pixels (au plus 134217728)")},
+       refuse(header + "palette de 305402420 couleurs plus grande que le fichier" + again)},
+      {"b/badplanes.bmp", refuse("nombre de plans 30000 au lieu de 1" + again)},
+      {"b/badrle.bmp", refuse("flux RLE qui déborde de la ligne" + again)},
+      {"b/badrlebis.bmp", refuse("flux RLE qui déborde de l'image" + again)},
+      {"b/badrleter.bmp", refuse("flux RLE qui déborde de l'image" + again)},
+      {"b/badrle4.bmp", refuse("flux RLE qui déborde de la ligne" + again)},
+      {"b/badrle4bis.bmp", refuse("flux RLE qui déborde de l'image" + again)},
+      {"b/badrle4ter.bmp", refuse("flux RLE qui déborde de l'image" + again)},
+      {"b/badwidth.bmp", refuse(header + "largeur négative (-127)" + again)},
+      {"b/pal8badindex.bmp",
+       refuse("index de palette 102 hors de la palette (101 couleurs)" + again)},
+      {"b/reallybig.bmp", refuse("image trop grande: 3000000 × 2000000 pixels (au plus 134217728); "
+                                 "découpez-la en planches plus petites")},
       // A zero blue mask is a channel that is always 0.
       {"b/rgb16-880.bmp", read()},
-      {"b/rletopdown.bmp", refuse(header + "RLE avec des lignes de haut en bas")},
-      {"b/shortfile.bmp", refuse("données de pixels tronquées")},
-      {"q/pal1huffmsb.bmp", refuse(variant + "compression Huffman")},
+      {"b/rletopdown.bmp", refuse(header + "RLE avec des lignes de haut en bas" + again)},
+      {"b/shortfile.bmp", refuse("données de pixels tronquées" + again)},
+      {"q/pal1huffmsb.bmp", refuse(variant + "compression Huffman" + again)},
       {"q/pal1p1.bmp", read()},
       {"q/pal2.bmp", read()},
       {"q/pal2color.bmp", read()},
@@ -93,11 +95,11 @@ const std::map<std::string, Decision>& decisions() {
       {"q/rgb16-231.bmp", read()},
       {"q/rgb16-3103.bmp", read()},
       {"q/rgb16faketrns.bmp", read()},
-      {"q/rgb24jpeg.bmp", refuse(variant + "JPEG intégré")},
-      {"q/rgb24png.bmp", refuse(variant + "PNG intégré")},
+      {"q/rgb24jpeg.bmp", refuse(variant + "JPEG intégré" + again)},
+      {"q/rgb24png.bmp", refuse(variant + "PNG intégré" + again)},
       {"q/rgb24largepal.bmp", read()},
       {"q/rgb24lprof.bmp", read()},
-      {"q/rgb24rle24.bmp", refuse(variant + "compression RLE24")},
+      {"q/rgb24rle24.bmp", refuse(variant + "compression RLE24" + again)},
       // 11-bit channels rounded to 8 bits are off by one from the reference in 128 pixels (taking
       // their top bits, in 1408).
       {"q/rgb32-111110.bmp", readNear(1)},
@@ -115,7 +117,7 @@ const std::map<std::string, Decision>& decisions() {
       {"q/rgba32-81284.bmp", read()},
       {"q/rgba32abf.bmp", read()},
       {"q/rgba32h56.bmp", read()},
-      {"q/rgba64.bmp", refuse(variant + "64 bits par pixel")},
+      {"q/rgba64.bmp", refuse(variant + "64 bits par pixel" + again)},
       {"x/ba-bm.bmp", read()},
   };
   return table;

@@ -38,7 +38,7 @@ std::string refusal(const Bytes& bytes) {
 }
 
 std::string unreadable(const std::string& reason) {
-  return "image GIF illisible : " + reason;
+  return "image GIF illisible: " + reason + "; enregistrez l'image de nouveau en PNG ou en BMP";
 }
 
 // Frame pixels i % colours, so that every colour shows.
@@ -230,7 +230,7 @@ std::vector<Refusal> refusals() {
       {"blocks_end_before_the_end_code",
        {'G', 'I', 'F',  '8', '9', 'a', 0, 0x40, 0,    0x20, 0x80, 0, 0, 0, 0, 0, 0,
         0,   0,   0x2C, 0,   0,   0,   0, 0,    0x40, 0,    0x20, 0, 2, 1, 4, 0, 0x3B},
-       unreadable("données de pixels incomplètes (1 pixels sur 134217728)")},
+       unreadable("données de pixels incomplètes (1 pixel sur 134217728)")},
       {"code_not_yet_in_the_table", withByte(whole, whole.size() - 4, 0xFF),
        unreadable("données compressées invalides")},
       {"code_size_0", withByte(whole, codeSizeAt, 0), unreadable("taille de code 0")},
@@ -240,7 +240,7 @@ std::vector<Refusal> refusals() {
        unreadable("aucune image dans le fichier")},
       {"unknown_block", withByte(whole, whole.size() - 1, 0x42), unreadable("bloc inconnu")},
       {"frame_without_rows", test::encodeGif({5, 3, kShadeTable, {zero}}),
-       "largeur ou hauteur nulle"},
+       "largeur ou hauteur nulle; enregistrez l'image de nouveau en PNG ou en BMP"},
       {"screen_too_large", test::encodeGif({65535, 65535, kShadeTable, {frame(1, 1)}}),
        imageTooLarge(65535, 65535)},
       {"frame_too_large",
@@ -306,7 +306,9 @@ TEST(GifDecoder, EveryCutIsRefused) {
       EXPECT_EQ(refusal(file), "(read)") << name;
       for (std::size_t n = 0; n < file.size(); ++n) {
         const std::string got = refusal(Bytes(file.begin(), file.begin() + static_cast<long>(n)));
-        EXPECT_EQ(got.rfind(unreadable(""), 0), 0u) << name << " cut to " << n << ": " << got;
+        EXPECT_TRUE(got.starts_with("image GIF illisible: ") &&
+                    got.ends_with("; enregistrez l'image de nouveau en PNG ou en BMP"))
+            << name << " cut to " << n << ": " << got;
       }
     }
   });

@@ -22,7 +22,7 @@ Bytes text(std::string_view s) {
 
 std::string lossy(const char* name) {
   return "image " + std::string(name) +
-         " refusée : un format avec perte ne garde pas quatre couleurs exactes, "
+         " refusée: un format avec perte ne garde pas quatre couleurs exactes; "
          "enregistrez-la en PNG ou en BMP";
 }
 
@@ -47,7 +47,9 @@ TEST(PictureFormat, RefusedContentSaysWhatItIsAndWhatToDo) {
     Bytes bytes;
     std::string reason;
   } cases[] = {
-      {"empty", {}, "fichier vide: il ne contient aucune image"},
+      {"empty",
+       {},
+       "fichier vide: il ne contient aucune image; indiquez une image BMP, PNG ou GIF"},
       {"text", text("hello\n"),
        "ce fichier n'est pas une image BMP, PNG ou GIF: enregistrez l'image dans l'un de ces "
        "formats"},
@@ -93,7 +95,8 @@ TEST(PictureFormat, TheContentDecidesTheDecoder) {
   // A bitmap's refusal is the strict decoder's own.
   Bytes cut = bmp;
   cut.resize(cut.size() - 8);
-  EXPECT_EQ(refusal(cut), "données de pixels tronquées");
+  EXPECT_EQ(refusal(cut),
+            "données de pixels tronquées; enregistrez l'image de nouveau en PNG ou en BMP");
 }
 
 }  // namespace

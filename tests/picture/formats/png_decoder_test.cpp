@@ -120,7 +120,7 @@ std::string compare(const Picture& picture, const std::vector<std::uint32_t>& wa
 }
 
 std::string unreadable(const std::string& reason) {
-  return unreadableImage("PNG", reason);
+  return "image PNG illisible: " + reason + "; enregistrez l'image de nouveau en PNG ou en BMP";
 }
 
 // The corrupt files, each with the reason it is refused for.
@@ -279,7 +279,7 @@ TEST(PngDecoder, IndexPastThePaletteIsRefused) {
     SCOPED_TRACE("depth " + std::to_string(c.depth));
     const std::string reason =
         unreadable("index de palette " + std::to_string(c.bad) + " hors de la palette (" +
-                   std::to_string(c.colours) + " couleurs)");
+                   std::to_string(c.colours) + (c.colours > 1 ? " couleurs)" : " couleur)"));
     EXPECT_EQ(refusal(indexedPng(c.depth, c.colours, c.bad, 3)), reason);
     EXPECT_EQ(refusal(indexedPng(c.depth, c.colours, c.bad, 39)), reason);
     // The last entry is inside.
@@ -305,7 +305,9 @@ TEST(PngDecoder, EveryCutIsRefusedWithAReason) {
     for (std::size_t n = 0; n < file.size(); ++n) {
       const std::string reason =
           refusal(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
-      EXPECT_EQ(reason.rfind(unreadable(""), 0), 0u) << name << " cut to " << n << ": " << reason;
+      EXPECT_TRUE(reason.starts_with("image PNG illisible: ") &&
+                  reason.ends_with("; enregistrez l'image de nouveau en PNG ou en BMP"))
+          << name << " cut to " << n << ": " << reason;
       EXPECT_EQ(reason.find("libspng"), std::string::npos) << name << " cut to " << n;
     }
   }
@@ -375,7 +377,8 @@ TEST(PngDecoder, DamageIsRefusedWithItsReason) {
       {declaring(
            16384, 8192, [](std::uint32_t) { return Bytes(16384 * 4, 0); }, 3),
        unreadable("données compressées trop courtes pour la taille déclarée")},
-      {withHeader(header, 3, 0, afterHeader), "largeur ou hauteur nulle"},
+      {withHeader(header, 3, 0, afterHeader),
+       "largeur ou hauteur nulle; enregistrez l'image de nouveau en PNG ou en BMP"},
       {withHeader(header, 4, 0x80, afterHeader), imageTooLarge(13, 2147483654)},
       {declaring(
            100000, 100000, [](std::uint32_t) { return Bytes(); }, 1),
@@ -453,7 +456,8 @@ TEST(PngDecoder, ChunkLimitsSpareTheImageData) {
                 packedZeros.begin() + static_cast<std::ptrdiff_t>(length));
   }
   EXPECT_EQ(refusal(test::withChunkBeforeEnd(rgbaPng(shades()), test::pngChunk("zTXt", bomb))),
-            unreadable("métadonnées de plus de 8 Mio: enregistrez l'image sans elles"));
+            "image PNG illisible: métadonnées de plus de 8 Mio; enregistrez l'image sans "
+            "ses métadonnées");
 }
 
 // ---- memory -----------------------------------------------------------------------------------
