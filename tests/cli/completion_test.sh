@@ -50,7 +50,7 @@ expect "bin dec hex" ky-convert --radix ""
 expect "gnu" ky-convert --syntax g
 expect "asm c" ky-convert --lang ""
 expect "$folder/sheet16.bmp" ky-convert --header "$folder/sheet1"
-expect "--colors --colours" ky-convert --col
+expect "--colors --colours --columns" ky-convert --col
 expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert --reverse "$folder/s"
 expect "--watch" ky-convert --wat
 expect "-M -MP -MT" ky-convert -MP -o x.s -M
