@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/conversion_warnings.h"
+#include "engine/ascii.h"
 #include "engine/quoting.h"
 #include "engine/sprite_name_check.h"
 #include "engine/sprite_sheet.h"
@@ -38,7 +39,7 @@ std::string labelStem(const std::string& path) {
   for (const char c : stem) {
     const auto byte = static_cast<unsigned char>(c);
     if ((byte & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character already replaced
-    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const bool kept = isAsciiAlnum(c);
     label += kept ? c : '_';
   }
   if (label.empty() || (label[0] >= '0' && label[0] <= '9')) label.insert(0, "_");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/ascii.h"
 #include "engine/c_source.h"
 #include "engine/sprite_header.h"
 #include "engine/sprite_text_error.h"
@@ -15,7 +16,7 @@ constexpr std::uint32_t kGenlibSizeElement = 0x2002;        // dc.b 32,2
 constexpr std::size_t kRowsWithSizeLine = 33;
 
 bool isIdentifierChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return isAsciiAlnum(c) || c == '_';
 }
 std::string_view tokenAt(const char* p, const char* end) {
   const char* e = p;

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "engine/ascii.h"
+
 namespace ky {
 namespace {
 
@@ -33,7 +35,7 @@ constexpr std::string_view kKeywords[] = {
     "volatile", "while",  "_Bool",  "_Complex", "_Imaginary"};
 
 bool asciiLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  return isAsciiAlnum(c);
 }
 
 // The length of the UTF-8 sequence that starts with lead (1 for a stray byte).

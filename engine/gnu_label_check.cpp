@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/ascii.h"
 #include "engine/sprite_header.h"
 
 namespace ky {
 namespace {
 
 bool nameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '.' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  return isAsciiAlnum(c) || c == '_' || c == '.' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 void check(std::string_view name, int first, int last, std::vector<BadSpriteName>& bad) {

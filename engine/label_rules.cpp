@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "engine/ascii.h"
+
 namespace ky {
 namespace {
 
@@ -38,10 +40,6 @@ constexpr std::array<std::string_view, 208> kMriReservedNames = {
 };
 constexpr std::size_t kLongestReserved = 8;
 
-bool isAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool canStart(char c) {
   return isAsciiLetter(c) || c == '_' || c == '.' || c == '$' || c == '?' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -56,8 +54,7 @@ bool canFollow(char c) {
 bool isMriReservedName(std::string_view label) {
   if (label.size() > kLongestReserved) return false;
   std::string lower(label);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  for (char& c : lower) c = asciiLower(c);
   return std::binary_search(kMriReservedNames.begin(), kMriReservedNames.end(), lower);
 }
 

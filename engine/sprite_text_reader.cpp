@@ -4,9 +4,11 @@
 #include <array>
 #include <type_traits>
 
+#include "engine/ascii.h"
 #include "engine/c_array_scanner.h"
 #include "engine/gnu_text_scanner.h"
 #include "engine/parallel/task_pool.h"
+#include "engine/quoting.h"
 #include "engine/sprite_text_dialect.h"
 #include "engine/sprite_text_scanner.h"
 
@@ -54,14 +56,9 @@ std::string describe(LayoutSet set) {
   return "32×32";
 }
 
-std::string quoted(std::string_view text) {
-  return "« " + std::string(text) + " »";
-}
-
 bool sameLetters(std::string_view label, std::string_view word) {
-  return std::equal(label.begin(), label.end(), word.begin(), word.end(), [](char c, char w) {
-    return (c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) == w;
-  });
+  return std::equal(label.begin(), label.end(), word.begin(), word.end(),
+                    [](char c, char w) { return asciiLower(c) == w; });
 }
 
 // The ways editors leave "foncé"'s last letter: without its accent, precomposed in UTF-8 (either

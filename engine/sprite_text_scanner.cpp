@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/ascii.h"
+#include "engine/quoting.h"
 #include "engine/row_bits.h"
 #include "engine/sprite_text_error.h"
 
@@ -11,7 +13,6 @@ namespace ky {
 namespace {
 
 constexpr std::uint64_t kLimit = 0xFFFFFFFFu;  // no directive is wider
-constexpr std::size_t kShownToken = 40;
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -21,9 +22,6 @@ bool endsToken(char c) {
 }
 bool endsValue(char c) {
   return endsToken(c) || c == ',';
-}
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
 }
 
 const char* skipSpaces(const char* p, const char* end) {
@@ -38,9 +36,10 @@ const char* tokenEnd(const char* p, const char* end, Stop stop) {
 }
 
 std::optional<Directive> directiveOf(std::string_view token) {
-  if (token.size() != 4 || lower(token[0]) != 'd' || lower(token[1]) != 'c' || token[2] != '.')
+  if (token.size() != 4 || asciiLower(token[0]) != 'd' || asciiLower(token[1]) != 'c' ||
+      token[2] != '.')
     return std::nullopt;
-  switch (lower(token[3])) {
+  switch (asciiLower(token[3])) {
     case 'b':
       return Directive::Byte;
     case 'w':
@@ -50,16 +49,6 @@ std::optional<Directive> directiveOf(std::string_view token) {
     default:
       return std::nullopt;
   }
-}
-
-// The token as the message shows it: in « », cut short without splitting a UTF-8 character.
-std::string shown(std::string_view token) {
-  if (token.size() > kShownToken) {
-    std::size_t n = kShownToken;
-    while (n > 0 && (static_cast<unsigned char>(token[n]) & 0xC0) == 0x80) --n;
-    return "« " + std::string(token.substr(0, n)) + "… »";
-  }
-  return "« " + std::string(token) + " »";
 }
 
 // The eight binary digits at p as one byte, the first digit on top; false unless all eight are.
@@ -95,8 +84,8 @@ int digitValue(char c, int base) {
   int d = 99;
   if (c >= '0' && c <= '9')
     d = c - '0';
-  else if (lower(c) >= 'a' && lower(c) <= 'f')
-    d = lower(c) - 'a' + 10;
+  else if (asciiLower(c) >= 'a' && asciiLower(c) <= 'f')
+    d = asciiLower(c) - 'a' + 10;
   return d < base ? d : -1;
 }
 
@@ -176,20 +165,20 @@ void SpriteTextScanner::badValue(const char* start, std::uint32_t max, std::stri
   const std::string_view token(start,
                                static_cast<std::size_t>(tokenEnd(start, end_, endsValue) - start));
   if (tooWide) {
-    fail("valeur " + shown(token) + " trop grande pour " + std::string(directive) + " (" +
+    fail("valeur " + shownToken(token) + " trop grande pour " + std::string(directive) + " (" +
          std::to_string(max == 0xFF     ? 8
                         : max == 0xFFFF ? 16
                                         : 32) +
          " bits)");
   }
   if (token.empty()) fail("valeur manquante dans une ligne " + std::string(directive));
-  fail("valeur illisible " + shown(token));
+  fail("valeur illisible " + shownToken(token));
 }
 
 const char* SpriteTextScanner::directive(const char* p, std::string_view token,
                                          DataLine& out) const {
   const auto kind = directiveOf(token);
-  if (!kind) fail("directive inconnue " + shown(token));
+  if (!kind) fail("directive inconnue " + shownToken(token));
   out.directive = *kind;
   out.count = 0;
   const std::uint32_t max = *kind == Directive::Byte   ? 0xFF
@@ -261,7 +250,7 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
     if (!colon && directiveOf(token)) {
       // At the start of a line the assemblers take it for a label, and its values for junk.
       if (first && labelled)
-        fail("directive " + shown(token) +
+        fail("directive " + shownToken(token) +
              " en début de ligne: l'assembleur la lit comme une étiquette (la décaler d'une "
              "espace ou d'une tabulation)");
       out.hasData = true;
@@ -271,7 +260,7 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
       out.label = token;
       continue;
     }
-    fail("directive inconnue " + shown(token));
+    fail("directive inconnue " + shownToken(token));
   }
 }
 

@@ -1,13 +1,13 @@
 #include "engine/text_tokens.h"
 
+#include "engine/ascii.h"
+
 namespace ky {
 namespace {
 
-constexpr std::size_t kShownToken = 40;
-
 int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  const char l = static_cast<char>(c | 0x20);
+  if (isAsciiDigit(c)) return c - '0';
+  const char l = asciiLower(c);
   if (l >= 'a' && l <= 'f') return l - 'a' + 10;
   return 99;
 }
@@ -17,9 +17,7 @@ int digitValue(char c) {
 bool equalsIgnoringCase(std::string_view token, std::string_view lower) {
   if (token.size() != lower.size()) return false;
   for (std::size_t i = 0; i < token.size(); ++i) {
-    const char c =
-        token[i] >= 'A' && token[i] <= 'Z' ? static_cast<char>(token[i] | 0x20) : token[i];
-    if (c != lower[i]) return false;
+    if (asciiLower(token[i]) != lower[i]) return false;
   }
   return true;
 }
@@ -46,15 +44,6 @@ const char* readCStyleLiteral(const char* p, const char* end, std::uint32_t& val
   if (q == digits) return p;
   value = static_cast<std::uint32_t>(v);
   return q;
-}
-
-std::string shownToken(std::string_view token) {
-  if (token.size() > kShownToken) {
-    std::size_t n = kShownToken;
-    while (n > 0 && (static_cast<unsigned char>(token[n]) & 0xC0) == 0x80) --n;
-    return "« " + std::string(token.substr(0, n)) + "… »";
-  }
-  return "« " + std::string(token) + " »";
 }
 
 }  // namespace ky

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/quoting.h"
+
 namespace ky {
 
 // What the readers of GNU syntax and C share, token by token.
@@ -31,8 +33,5 @@ bool equalsIgnoringCase(std::string_view token, std::string_view lower);
 // the digits from p; returns p itself when there are none. Past 32 bits wide is set and the
 // value is kept within them.
 const char* readCStyleLiteral(const char* p, const char* end, std::uint32_t& value, bool& wide);
-
-// A token as a message shows it: in « », cut short without splitting a UTF-8 character.
-std::string shownToken(std::string_view token);
 
 }  // namespace ky
