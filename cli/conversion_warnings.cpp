@@ -13,7 +13,7 @@ std::vector<std::string> conversionWarnings(const Picture& picture, const Conver
 
 std::vector<std::string> conversionWarnings(const ColourCensus& census,
                                             const ConvertOptions& options, int count) {
-  std::vector<std::string> lines = colourWarnings(census);
+  std::vector<std::string> lines = colourWarnings(census, options.colour.matching);
   for (std::string& line : nameWarnings(checkSpriteNames(options.settings, count), count))
     lines.push_back(std::move(line));
   return lines;

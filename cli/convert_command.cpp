@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -18,19 +19,22 @@
 #include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/diagnostic_text.h"
+#include "picture/colours/shaded_picture.h"
 #include "picture/files/picture_reader.h"
 #include "picture/model/picture_error.h"
+#include "picture/preview/sheet_preview.h"
 
 namespace ky {
 namespace {
 
 // --colours: the census as a table instead of the text; a grid's over all its cells.
-int printColours(const Picture& picture, SpriteSize size, const GridSource* grid) {
+int printColours(const Picture& picture, SpriteSize size, const GridSource* grid,
+                 const ColourMatching& matching) {
   try {
-    ColourCensus census =
-        grid == nullptr ? takeCensus(picture, size) : takeCensus(picture, size, picture.width());
+    const int columns = grid == nullptr ? std::min(picture.width(), edge(size)) : picture.width();
+    ColourCensus census = takeCensus(picture, size, columns, matching);
     if (grid != nullptr) numberByGrid(census, *grid);
-    writeAll(STDOUT_FILENO, censusTable(census));
+    writeAll(STDOUT_FILENO, censusTable(census, matching));
   } catch (const IoError& e) {
     complain(kStandardOutput, e.what());
     return kExitBadInput;
@@ -44,6 +48,32 @@ Picture readPicture(const ConvertOptions& options, int threads) {
   if (options.sheet.grid) decoding.columns = INT_MAX;
   if (options.picture == "-") return readPictureDescriptor(STDIN_FILENO, decoding);
   return readPictureFile(options.picture, decoding);
+}
+
+// Each sprite's top-left pixel in the picture, as the conversion reads them.
+std::vector<SpriteOrigin> spriteOrigins(const GridSource* grid, int count, SpriteSize size) {
+  std::vector<SpriteOrigin> origins;
+  if (grid == nullptr) {
+    for (int n = 0; n < count; ++n) origins.push_back({0, n * edge(size)});
+    return origins;
+  }
+  for (const int cell : grid->kept()) origins.push_back({grid->cellX(cell), grid->cellY(cell)});
+  return origins;
+}
+
+// --preview: the sprites as read, written whole or not at all, as -o is.
+bool writePreview(const ConvertOptions& options, std::string_view subject, const Picture& picture,
+                  const GridSource* grid, int count, SpriteSize size) {
+  const ColourMatching& matching = options.colour.matching;
+  const ShadedPicture shaded(picture, matching);
+  const std::vector<SpriteOrigin> origins = spriteOrigins(grid, count, size);
+  const int scale = options.colour.previewScale.value_or(kDefaultPreviewScale);
+  return deliverResult(options.colour.preview, subject,
+                       "mémoire insuffisante pour l'aperçu, réessayez avec --preview-scale plus "
+                       "petit",
+                       [&](TextSink& sink) {
+                         writeSheetPreview(shaded, matching.shades, origins, size, scale, sink);
+                       });
 }
 
 }  // namespace
@@ -63,11 +93,16 @@ int runConvert(const ConvertOptions& given) {
 
   const SpriteSize size = sheetSize(options.sheet, options.settings.size, picture.width());
   options.settings.size = size;
+  const ColourMatching& matching = options.colour.matching;
+  // Ky's own exact grays are read straight from the picture's palette entries.
+  std::optional<ShadedPicture> shaded;
+  if (!matching.isStandard()) shaded.emplace(picture, matching);
+  const PixelSource& read = shaded ? static_cast<const PixelSource&>(*shaded) : picture;
   std::optional<GridSource> grid;
   std::vector<int> skipped;
-  if (options.sheet.grid) grid = cutGrid(picture, size, options.sheet, skipped);
-  const PixelSource& source = grid ? static_cast<const PixelSource&>(*grid) : picture;
-  if (options.colours) return printColours(picture, size, grid ? &*grid : nullptr);
+  if (options.sheet.grid) grid = cutGrid(read, size, options.sheet, skipped);
+  const PixelSource& source = grid ? static_cast<const PixelSource&>(*grid) : read;
+  if (options.colours) return printColours(picture, size, grid ? &*grid : nullptr, matching);
   if (grid && grid->kept().empty()) {
     complain(subject,
              "aucune cellule de la grille n'a de pixel visible, rien à convertir; vérifiez les "
@@ -80,10 +115,13 @@ int runConvert(const ConvertOptions& given) {
       grid ? gridWarnings(picture, size) : validateSheet(picture, size, count).warnings;
   if (auto line = narrowSheetWarning(picture.width(), size)) warnings.push_back(std::move(*line));
   std::vector<std::string> others;
-  if (grid) {
-    ColourCensus census = warningCensus(picture, size, picture.width());
-    numberByGrid(census, *grid);
+  std::vector<std::string> snapped;
+  if (grid || !matching.isStandard()) {
+    const int columns = grid ? picture.width() : std::min(picture.width(), edge(size));
+    ColourCensus census = warningCensus(picture, size, columns, matching);
+    if (grid) numberByGrid(census, *grid);
     others = conversionWarnings(census, options, count);
+    snapped = snapLines(census, matching);
   } else {
     others = conversionWarnings(picture, options, count);
   }
@@ -93,7 +131,11 @@ int runConvert(const ConvertOptions& given) {
     return kExitBadInput;
   }
   if (!skipped.empty()) complain(subject, skippedLine(skipped));
+  for (const std::string& line : snapped) complain(subject, line);
   for (const std::string& line : warnings) complain(subject, line);
+  if (options.colour.preview &&
+      !writePreview(options, subject, picture, grid ? &*grid : nullptr, count, size))
+    return kExitBadInput;
 
   // The text is streamed out as it is made: holding all of it would cost as much as making it.
   const ConvertSettings settings = settingsForSheet(options, count);

@@ -36,7 +36,11 @@ enum class Option {
   Order,
   Frames,
   SkipEmpty,
-  Columns
+  Columns,
+  Shades,
+  Snap,
+  Preview,
+  PreviewScale
 };
 
 // Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
@@ -72,6 +76,10 @@ constexpr std::array kOptions{
     OptionSpec{"--frames", "", true, Option::Frames},
     OptionSpec{"--skip-empty", "", false, Option::SkipEmpty},
     OptionSpec{"--columns", "", true, Option::Columns},
+    OptionSpec{"--shades", "", true, Option::Shades},
+    OptionSpec{"--snap", "", true, Option::Snap},
+    OptionSpec{"--preview", "", true, Option::Preview},
+    OptionSpec{"--preview-scale", "", true, Option::PreviewScale},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -167,6 +175,9 @@ bool forwardOnly(Option option) {
     case Option::Order:
     case Option::Frames:
     case Option::SkipEmpty:
+    case Option::Snap:
+    case Option::Preview:
+    case Option::PreviewScale:
       return true;
     default:
       return false;
@@ -284,6 +295,22 @@ Stop applySheet(ParseState& state, const OptionSpec& entry, std::string_view nam
   return std::nullopt;
 }
 
+// --shades, --snap, --preview and --preview-scale: their logic lives with the colour options.
+Stop applyColour(ConvertOptions& options, const OptionSpec& entry, std::string_view name,
+                 std::string_view value) {
+  constexpr std::pair<Option, ColourOption> kColourOptions[] = {
+      {Option::Shades, ColourOption::Shades},
+      {Option::Snap, ColourOption::Snap},
+      {Option::Preview, ColourOption::Preview},
+      {Option::PreviewScale, ColourOption::PreviewScale}};
+  for (const auto& [option, colourOption] : kColourOptions) {
+    if (option != entry.option) continue;
+    if (auto error = applyColourOption(options.colour, colourOption, name, value))
+      return usageError(std::move(*error));
+  }
+  return std::nullopt;
+}
+
 Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view name,
                  std::string_view value) {
   ConvertOptions& options = state.result.options;
@@ -340,6 +367,11 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
     case Option::SkipEmpty:
     case Option::Columns:
       return applySheet(state, entry, name, value);
+    case Option::Shades:
+    case Option::Snap:
+    case Option::Preview:
+    case Option::PreviewScale:
+      return applyColour(options, entry, name, value);
   }
   return std::nullopt;
 }
@@ -411,6 +443,7 @@ CommandLine finishReverse(ParseState& state) {
   result.reverse.layout = layout;
   result.reverse.jobs = state.result.options.jobs;
   result.reverse.columns = state.columns;
+  result.reverse.shades = state.result.options.colour.matching.shades;
   return result;
 }
 
@@ -421,6 +454,9 @@ CommandLine finish(ParseState& state) {
   if (Stop stop = checkOneInput(state)) return std::move(*stop);
   if (state.columnsGiven) return usageError("--columns ne s'applique qu'avec --reverse");
   if (auto error = checkSheetOptions(state.result.options.sheet))
+    return usageError(std::move(*error));
+  if (auto error = checkColourOptions(state.result.options.colour, state.result.options.colours,
+                                      state.result.options.output))
     return usageError(std::move(*error));
   state.result.options.sheet.sizeFromWidth = !state.sizeGiven && state.formatOption.empty();
   // The table is for reading on the terminal, not a file meant for the assembler.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/colour_options.h"
 #include "cli/reverse_command.h"
 #include "cli/sheet_options.h"
 #include "engine/convert_settings.h"
@@ -21,6 +22,7 @@ struct ConvertOptions {
   int jobs = 0;          // threads to convert on; 0: the hardware threads
   bool colours = false;  // the colour table instead of the text
   SheetOptions sheet;    // grids and how the size is found
+  ColourOptions colour;  // the user's shades, snapping, the preview
 };
 
 struct CommandLine {
