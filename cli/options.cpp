@@ -541,6 +541,23 @@ std::string helpText() {
          "  --columns N               --reverse: écrit les sprites en grille de N\n"
          "                            colonnes (défaut: 1), que --grid relit à\n"
          "                            l'identique\n"
+         "  --shades COULEURS         les quatre teintes de la planche au lieu des gris de\n"
+         "                            Ky: quatre couleurs #RRGGBB (ou RRGGBB) séparées\n"
+         "                            par des virgules, ou une palette .gpl (GIMP), .pal\n"
+         "                            (JASC) ou .hex (une couleur par ligne); de la plus\n"
+         "                            claire à la plus foncée (luma 0,299 R + 0,587 G +\n"
+         "                            0,114 B): blanc, gris clair, gris foncé, noir.\n"
+         "                            Toujours à l'identique; avec --reverse, les\n"
+         "                            couleurs du bitmap\n"
+         "  --snap N                  une couleur à N près (1 à 64) sur chaque composante\n"
+         "                            d'une seule teinte est lue comme elle, et signalée\n"
+         "                            sur une ligne; à N près de deux teintes, elle reste\n"
+         "                            transparente et fait un avertissement\n"
+         "  --preview FICHIER.png     écrit aussi une image PNG des sprites tels que lus,\n"
+         "                            16 par rangée: agrandis, transparent en damier\n"
+         "                            clair, pixels transparents proches d'une teinte en\n"
+         "                            rouge (ou une couleur qu'aucune teinte n'a)\n"
+         "  --preview-scale K         --preview: agrandissement (1 à 16, défaut: 4)\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
@@ -562,7 +579,10 @@ std::string helpText() {
          "  ky-convert --size 16 --masked --name ship ship.bmp -o ship.s\n"
          "  ky-convert --reverse ship.s -o ship.bmp\n"
          "  ky-convert --size 16 --grid --frames 13 --skip-empty pnj.bmp -o pnj.s\n"
-         "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n";
+         "  ky-convert --reverse --columns 8 pnj.s -o pnj.bmp\n"
+         "  ky-convert --size 16 --shades gb.gpl --snap 8 --preview vu.png pnj.bmp\n"
+         "  ky-convert --reverse --shades '#E0F8D0,#88C070,#346856,#081820' pnj.s\n"
+         "             -o pnj.bmp\n";
 }
 
 std::string versionText() {

@@ -27,13 +27,13 @@ _ky_convert() {
     --order)
       mapfile -t COMPREPLY < <(compgen -W "rows columns" -- "$cur")
       return ;;
-    --frames | --columns)
+    --frames | --columns | --snap | --preview-scale)
       COMPREPLY=()
       return ;;
     --name | --sprite-name | --comment | -j | --jobs)
       COMPREPLY=()
       return ;;
-    -o | --output)
+    -o | --output | --shades | --preview)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
@@ -41,7 +41,8 @@ _ky_convert() {
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
       --sprite-name --comment -o --output --colours --strict -j --jobs -h --help --version
-      --grid --order --frames --skip-empty --columns" -- "$cur")
+      --grid --order --frames --skip-empty --columns --shades --snap --preview
+      --preview-scale" -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null
