@@ -14,7 +14,7 @@ std::vector<std::string> conversionWarnings(const Picture& picture, const Conver
 
 std::vector<std::string> conversionWarnings(const ColourCensus& census,
                                             const ConvertOptions& options, int count) {
-  std::vector<std::string> lines = colourWarnings(census);
+  std::vector<std::string> lines = colourWarnings(census, options.colour.matching);
   SpriteNameCheck names = checkSpriteNames(options.settings, count);
   const Notation& notation = options.settings.notation;
   if (notation.kind == OutputKind::Assembler && notation.syntax == Syntax::Gnu)

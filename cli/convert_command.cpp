@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -22,19 +23,22 @@
 #include "engine/sprite_sheet.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/diagnostic_text.h"
+#include "picture/colours/shaded_picture.h"
 #include "picture/files/picture_reader.h"
 #include "picture/model/picture_error.h"
+#include "picture/preview/sheet_preview.h"
 
 namespace ky {
 namespace {
 
 // --colours: the census as a table instead of the text; a grid's over all its cells.
-int printColours(const Picture& picture, SpriteSize size, const GridSource* grid) {
+int printColours(const Picture& picture, SpriteSize size, const GridSource* grid,
+                 const ColourMatching& matching) {
   try {
-    ColourCensus census =
-        grid == nullptr ? takeCensus(picture, size) : takeCensus(picture, size, picture.width());
+    const int columns = grid == nullptr ? std::min(picture.width(), edge(size)) : picture.width();
+    ColourCensus census = takeCensus(picture, size, columns, matching);
     if (grid != nullptr) numberByGrid(census, *grid);
-    writeAll(STDOUT_FILENO, censusTable(census));
+    writeAll(STDOUT_FILENO, censusTable(census, matching));
   } catch (const IoError& e) {
     complain(kStandardOutput, e.what());
     return kExitBadInput;
@@ -66,6 +70,32 @@ std::optional<std::vector<StackPart>> readParts(const ConvertOptions& options, i
     parts.push_back(std::move(part));
   }
   return parts;
+}
+
+// Each sprite's top-left pixel in the picture, as the conversion reads them.
+std::vector<SpriteOrigin> spriteOrigins(const GridSource* grid, int count, SpriteSize size) {
+  std::vector<SpriteOrigin> origins;
+  if (grid == nullptr) {
+    for (int n = 0; n < count; ++n) origins.push_back({0, n * edge(size)});
+    return origins;
+  }
+  for (const int cell : grid->kept()) origins.push_back({grid->cellX(cell), grid->cellY(cell)});
+  return origins;
+}
+
+// --preview: the sprites as read, written whole or not at all, as -o is.
+bool writePreview(const ConvertOptions& options, std::string_view subject, const Picture& picture,
+                  const GridSource* grid, int count, SpriteSize size) {
+  const ColourMatching& matching = options.colour.matching;
+  const ShadedPicture shaded(picture, matching);
+  const std::vector<SpriteOrigin> origins = spriteOrigins(grid, count, size);
+  const int scale = options.colour.previewScale.value_or(kDefaultPreviewScale);
+  return deliverResult(options.colour.preview, subject,
+                       "mémoire insuffisante pour l'aperçu, réessayez avec --preview-scale plus "
+                       "petit",
+                       [&](TextSink& sink) {
+                         writeSheetPreview(shaded, matching.shades, origins, size, scale, sink);
+                       });
 }
 
 // The warnings told, or under --strict the errors they become (then false).
@@ -104,31 +134,64 @@ RunOutcome deliver(const ConvertOptions& options, const PixelSource& source, int
   return outcome;
 }
 
-// One picture cut into a grid of cells, read as a column of them.
-RunOutcome convertGrid(const ConvertOptions& options, const StackPart& part, int threads) {
+// One picture read its own way: cut into a grid of cells, in the user's shades or snapped, or
+// with a preview beside the text.
+RunOutcome convertSingle(ConvertOptions options, const StackPart& part, int threads) {
   const Picture& picture = part.picture;
+  const std::string& subject = part.subject;
   const SpriteSize size = options.settings.size;
+  const ColourMatching& matching = options.colour.matching;
+  // Ky's own exact grays are read straight from the picture's palette entries.
+  std::optional<ShadedPicture> shaded;
+  if (!matching.isStandard()) shaded.emplace(picture, matching);
+  const PixelSource& read = shaded ? static_cast<const PixelSource&>(*shaded) : picture;
+  std::optional<GridSource> grid;
   std::vector<int> skipped;
-  const GridSource grid = cutGrid(picture, size, options.sheet, skipped);
-  if (options.colours) return {printColours(picture, size, &grid)};
-  if (grid.kept().empty()) {
-    complain(part.subject,
+  if (options.sheet.grid) grid = cutGrid(read, size, options.sheet, skipped);
+  const PixelSource& source = grid ? static_cast<const PixelSource&>(*grid) : read;
+  if (options.colours) return {printColours(picture, size, grid ? &*grid : nullptr, matching)};
+  if (grid && grid->kept().empty()) {
+    complain(subject,
              "aucune cellule de la grille n'a de pixel visible, rien à convertir; vérifiez les "
              "couleurs avec --colours");
     return {};
   }
-  const int count = countSprites(grid, size);
+  const int count = countSprites(source, size);
+  if (options.nameFromFile) {
+    options.settings.naming = NamingMode::PerSprite;
+    options.settings.spriteNames.clear();
+    for (int n = 1; n <= count; ++n)
+      options.settings.spriteNames.push_back(labelStem(part.path) + std::to_string(n));
+  }
+  // The report's warnings first, one line each, then the others.
+  std::vector<std::string> lines =
+      grid ? gridWarnings(picture, size) : validateSheet(picture, size, count).warnings;
+  if (auto line = narrowSheetWarning(picture.width(), size)) lines.push_back(std::move(*line));
+  std::vector<std::string> others;
+  std::vector<std::string> snapped;
+  if (grid || !matching.isStandard()) {
+    const int columns = grid ? picture.width() : std::min(picture.width(), edge(size));
+    ColourCensus census = warningCensus(picture, size, columns, matching);
+    if (grid) numberByGrid(census, *grid);
+    others = conversionWarnings(census, options, count);
+    snapped = snapLines(census, matching);
+  } else {
+    others = conversionWarnings(picture, options, count);
+  }
+  for (std::string& line : others) lines.push_back(std::move(line));
   std::vector<PartMessage> warnings;
-  for (std::string& line : gridWarnings(picture, size)) warnings.push_back({part.subject, line});
-  if (auto line = narrowSheetWarning(picture.width(), size))
-    warnings.push_back({part.subject, std::move(*line)});
-  ColourCensus census = warningCensus(picture, size, picture.width());
-  numberByGrid(census, grid);
-  for (std::string& line : conversionWarnings(census, options, count))
-    warnings.push_back({part.subject, std::move(line)});
-  if (!tell(warnings, options.strict)) return {};
-  if (!skipped.empty()) complain(part.subject, skippedLine(skipped));
-  return deliver(options, grid, count, warnings.size(), part.subject, threads);
+  for (std::string& line : lines) warnings.push_back({subject, std::move(line)});
+  if (options.strict && !warnings.empty()) {
+    tell(warnings, true);
+    return {};
+  }
+  if (!skipped.empty()) complain(subject, skippedLine(skipped));
+  for (const std::string& line : snapped) complain(subject, line);
+  tell(warnings, false);
+  if (options.colour.preview &&
+      !writePreview(options, subject, picture, grid ? &*grid : nullptr, count, size))
+    return {};
+  return deliver(options, source, count, warnings.size(), subject, threads);
 }
 
 }  // namespace
@@ -146,8 +209,10 @@ RunOutcome convertOnce(const ConvertOptions& given) {
   }
   const SpriteSize size = options.settings.size;
   for (StackPart& part : *parts) part.count = countSprites(part.picture, size);
-  if (options.sheet.grid) return convertGrid(options, parts->front(), threads);
-  if (options.colours) return {printColours(parts->front().picture, size, nullptr)};
+  const bool ownWay = options.sheet.grid || !options.colour.matching.isStandard() ||
+                      options.colour.preview.has_value();
+  if (parts->size() == 1 && (ownWay || options.colours))
+    return convertSingle(options, parts->front(), threads);
 
   const PictureStack stack(std::move(*parts), size);
   if (options.nameFromFile) {

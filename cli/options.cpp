@@ -47,7 +47,11 @@ enum class Option {
   Syntax,
   Binary,
   Lang,
-  Header
+  Header,
+  Shades,
+  Snap,
+  Preview,
+  PreviewScale
 };
 
 // Our own parser rather than glibc's getopt_long: that one takes any unambiguous prefix of a long
@@ -94,6 +98,10 @@ constexpr std::array kOptions{
     OptionSpec{"--binary", "", false, Option::Binary},
     OptionSpec{"--lang", "", true, Option::Lang},
     OptionSpec{"--header", "", true, Option::Header},
+    OptionSpec{"--shades", "", true, Option::Shades},
+    OptionSpec{"--snap", "", true, Option::Snap},
+    OptionSpec{"--preview", "", true, Option::Preview},
+    OptionSpec{"--preview-scale", "", true, Option::PreviewScale},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -202,6 +210,9 @@ bool forwardOnly(Option option) {
     case Option::Syntax:
     case Option::Lang:
     case Option::Header:
+    case Option::Snap:
+    case Option::Preview:
+    case Option::PreviewScale:
       return true;
     default:
       return false;
@@ -359,6 +370,22 @@ Stop applyBuildOption(ConvertOptions& options, const OptionSpec& entry, std::str
   return std::nullopt;
 }
 
+// --shades, --snap, --preview and --preview-scale: their logic lives with the colour options.
+Stop applyColour(ConvertOptions& options, const OptionSpec& entry, std::string_view name,
+                 std::string_view value) {
+  constexpr std::pair<Option, ColourOption> kColourOptions[] = {
+      {Option::Shades, ColourOption::Shades},
+      {Option::Snap, ColourOption::Snap},
+      {Option::Preview, ColourOption::Preview},
+      {Option::PreviewScale, ColourOption::PreviewScale}};
+  for (const auto& [option, colourOption] : kColourOptions) {
+    if (option != entry.option) continue;
+    if (auto error = applyColourOption(options.colour, colourOption, name, value))
+      return usageError(std::move(*error));
+  }
+  return std::nullopt;
+}
+
 Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view name,
                  std::string_view value) {
   ConvertOptions& options = state.result.options;
@@ -438,6 +465,11 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
         return usageError("--header écrit dans un fichier, pas sur la sortie standard");
       options.header = std::string(value);
       return std::nullopt;
+    case Option::Shades:
+    case Option::Snap:
+    case Option::Preview:
+    case Option::PreviewScale:
+      return applyColour(options, entry, name, value);
   }
   return std::nullopt;
 }
@@ -514,6 +546,7 @@ CommandLine finishReverse(ParseState& state) {
   result.reverse.jobs = state.result.options.jobs;
   result.reverse.columns = state.columns;
   result.reverse.binary = state.binary;
+  result.reverse.shades = state.result.options.colour.matching.shades;
   return result;
 }
 
@@ -527,6 +560,10 @@ Stop checkBuildOptions(const ParseState& state) {
       std::find(state.pictures.begin(), state.pictures.end(), "-") != state.pictures.end();
   if (options.colours && state.pictures.size() > 1)
     return usageError("--colours lit une seule image: lancez-le pour chacune");
+  if (state.pictures.size() > 1 &&
+      (!options.colour.matching.isStandard() || options.colour.preview.has_value()))
+    return usageError(
+        "--shades, --snap et --preview lisent une seule image: lancez ky-convert pour chacune");
   if (options.nameFromFile && options.settings.naming == NamingMode::PerSprite)
     return usageError(
         "--name-from-file et --sprite-name ne vont pas ensemble: gardez l'un des deux");
@@ -587,6 +624,9 @@ CommandLine finish(ParseState& state) {
     return usageError("--grid découpe une seule image: lancez-le pour chacune");
   if (state.columnsGiven) return usageError("--columns ne s'applique qu'avec --reverse");
   if (auto error = checkSheetOptions(state.result.options.sheet))
+    return usageError(std::move(*error));
+  if (auto error = checkColourOptions(state.result.options.colour, state.result.options.colours,
+                                      state.result.options.output))
     return usageError(std::move(*error));
   state.result.options.sheet.sizeFromWidth = !state.sizeGiven && state.formatOption.empty();
   // The table is for reading on the terminal, not a file meant for the assembler.
@@ -699,6 +739,23 @@ std::string helpText() {
          "  --watch                   avec -o: convertit de nouveau à chaque\n"
          "                            enregistrement d'une image, une ligne par\n"
          "                            conversion sur la sortie d'erreur; Ctrl+C termine\n"
+         "  --shades COULEURS         les quatre teintes de la planche au lieu des gris de\n"
+         "                            Ky: quatre couleurs #RRGGBB (ou RRGGBB) séparées\n"
+         "                            par des virgules, ou une palette .gpl (GIMP), .pal\n"
+         "                            (JASC) ou .hex (une couleur par ligne); de la plus\n"
+         "                            claire à la plus foncée (luma 0,299 R + 0,587 G +\n"
+         "                            0,114 B): blanc, gris clair, gris foncé, noir.\n"
+         "                            Toujours à l'identique; avec --reverse, les\n"
+         "                            couleurs du bitmap\n"
+         "  --snap N                  une couleur à N près (1 à 64) sur chaque composante\n"
+         "                            d'une seule teinte est lue comme elle, et signalée\n"
+         "                            sur une ligne; à N près de deux teintes, elle reste\n"
+         "                            transparente et fait un avertissement\n"
+         "  --preview FICHIER.png     écrit aussi une image PNG des sprites tels que lus,\n"
+         "                            16 par rangée: agrandis, transparent en damier\n"
+         "                            clair, pixels transparents proches d'une teinte en\n"
+         "                            rouge (ou une couleur qu'aucune teinte n'a)\n"
+         "  --preview-scale K         --preview: agrandissement (1 à 16, défaut: 4)\n"
          "  -h, --help                affiche cette aide\n"
          "  --version                 affiche la version\n"
          "\n"
@@ -729,7 +786,10 @@ std::string helpText() {
          "  ky-convert --syntax gnu --radix hex --name ship sheet16.bmp -o ship-gnu.s\n"
          "  ky-convert --binary --size 16 --masked sheet16.bmp -o ship.bin\n"
          "  ky-convert --lang c --header ship.h --name ship sheet16.bmp -o ship.c\n"
-         "  ky-convert --reverse --binary --size 16 --masked ship.bin -o ship-bin.bmp\n";
+         "  ky-convert --reverse --binary --size 16 --masked ship.bin -o ship-bin.bmp\n"
+         "  ky-convert --size 16 --snap 8 --preview vu.png sheet16.bmp -o snap.s\n"
+         "  ky-convert --reverse --shades '#E0F8D0,#88C070,#346856,#081820' ship.s\n"
+         "             -o green.bmp\n";
 }
 
 std::string versionText() {

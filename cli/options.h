@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/colour_options.h"
 #include "cli/reverse_command.h"
 #include "cli/sheet_options.h"
 #include "engine/convert_settings.h"
@@ -21,6 +22,7 @@ struct ConvertOptions {
   int jobs = 0;          // threads to convert on; 0: the hardware threads
   bool colours = false;  // the colour table instead of the text
   SheetOptions sheet;    // grids and how the size is found
+  ColourOptions colour;  // the user's shades, snapping, the preview
 
   bool nameFromFile = false;             // each picture's sprites named after its file
   std::optional<std::string> depfile;    // -M: a make rule from the target to the pictures

@@ -87,7 +87,7 @@ int reverseInput(const InputBytes& input, const std::string& subject,
     return kExitBadInput;
   }
   const bool written = deliverResult(options.output, subject, kNoMemory, [&](TextSink& sink) {
-    writeSpriteGrid(*sprites, options.columns, threads, sink);
+    writeSpriteGrid(*sprites, options.columns, threads, sink, options.shades);
   });
   return written ? kExitOk : kExitBadInput;
 }

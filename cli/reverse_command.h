@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/shade_set.h"
 #include "engine/sprite_text_reader.h"
 #include "picture/files/input_bytes.h"
 
@@ -17,6 +18,7 @@ struct ReverseOptions {
   int jobs = 0;                       // threads to read on; 0: the hardware threads
   int columns = 1;                    // sprites side by side in the bitmap (--columns)
   bool binary = false;                // the text is --binary's raw bytes
+  ShadeSet shades;                    // the colours the bitmap draws the shades in (--shades)
 };
 
 // Reads the assembler text and writes the bitmap of its sprites. Returns the exit status; on

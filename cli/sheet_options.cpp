@@ -3,9 +3,7 @@
 #include "engine/quoting.h"
 
 namespace ky {
-namespace {
 
-// A whole number from 1 to max, or the words saying it is not one.
 std::optional<std::string> wholeNumber(std::string_view name, std::string_view value, int max,
                                        int& out) {
   long long n = 0;
@@ -21,8 +19,6 @@ std::optional<std::string> wholeNumber(std::string_view name, std::string_view v
   out = static_cast<int>(n);
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<std::string> applySheetOption(SheetOptions& options, int& columns, SheetOption which,
                                             std::string_view name, std::string_view value) {

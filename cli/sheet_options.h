@@ -34,6 +34,10 @@ std::optional<std::string> checkSheetOptions(const SheetOptions& options);
 // The size the sheet is read at: `given`, unless the width decides it.
 SpriteSize sheetSize(const SheetOptions& options, SpriteSize given, int width);
 
+// An option's value as a whole number from 1 to max into out, or the words saying it is not one.
+std::optional<std::string> wholeNumber(std::string_view name, std::string_view value, int max,
+                                       int& out);
+
 // The most cells --frames keeps and the most columns --reverse --columns writes.
 inline constexpr int kMaxFrames = 1 << 20;
 inline constexpr int kMaxGridColumns = 4096;

@@ -131,21 +131,41 @@ constexpr bool isShadeEntry(int entry) {
   return entry < 8 && (entry & 1) != 0;
 }
 
+// Which palette entries are read as a shade: with Ky's own shades, those of the classes.
+std::array<bool, Picture::kPaletteSize> visibleEntries(const Picture& picture,
+                                                       const ColourMatching& matching) {
+  std::array<bool, Picture::kPaletteSize> visible{};
+  for (std::size_t entry = 0; entry < visible.size(); ++entry) {
+    visible[entry] = matching.isStandard()
+                         ? isShadeEntry(static_cast<int>(entry))
+                         : readClass(judgeColour(picture.argbPalette()[entry], matching)) !=
+                               PixelClass::Transparent;
+  }
+  // Once folded, the last entry stands for many colours, judged one by one.
+  if (picture.hasExactColours()) visible[kFolded] = false;
+  return visible;
+}
+
 template <typename Keep>
-ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize size, Keep keep) {
+ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize size,
+                      const ColourMatching& matching, Keep keep) {
   ColourCensus census;
   const auto put = [&](std::uint32_t argb, const Tally& t) {
     if (t.pixels > 0 && keep(argb))
       census.colours.push_back({argb, t.pixels, t.x, t.y, t.y / edge(size) + 1});
   };
   const bool folds = picture.hasExactColours();
+  const auto visible = visibleEntries(picture, matching);
   for (int entry = 0; entry < Picture::kPaletteSize; ++entry) {
     const Tally& t = h.entries[static_cast<std::size_t>(entry)];
-    if (isShadeEntry(entry) && t.pixels > 0) census.anyVisible = true;
+    if (visible[static_cast<std::size_t>(entry)] && t.pixels > 0) census.anyVisible = true;
     if (!(folds && entry == kFolded))
       put(picture.argbPalette()[static_cast<std::size_t>(entry)], t);
   }
-  for (const auto& [argb, t] : h.folded) put(argb, t);
+  for (const auto& [argb, t] : h.folded) {
+    if (readClass(judgeColour(argb, matching)) != PixelClass::Transparent) census.anyVisible = true;
+    put(argb, t);
+  }
   std::sort(census.colours.begin(), census.colours.end(),
             [](const ColourCount& a, const ColourCount& b) {
               if (a.pixels != b.pixels) return a.pixels > b.pixels;
@@ -154,12 +174,12 @@ ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize siz
   return census;
 }
 
-// The palette entries whose colour is worth a warning (the last one, once folded, counts apart).
-std::vector<std::size_t> warnableEntries(const Picture& picture) {
+// The palette entries whose colour the census keeps (the last one, once folded, counts apart).
+template <typename Keep>
+std::vector<std::size_t> keptEntries(const Picture& picture, Keep keep) {
   std::vector<std::size_t> entries;
-  for (int n = 0; n + 5 < picture.paletteCount(); ++n) {
-    const auto entry = static_cast<std::size_t>(Picture::otherEntry(n));
-    if (worthWarning(judgeColour(picture.argbPalette()[entry]).kind)) entries.push_back(entry);
+  for (std::size_t entry = 0; entry < Picture::kPaletteSize; ++entry) {
+    if (keep(picture.argbPalette()[entry])) entries.push_back(entry);
   }
   return entries;
 }
@@ -211,10 +231,18 @@ bool holdsShade(const std::uint8_t* entries, std::size_t n) {
   return false;
 }
 
-bool anyShade(const Picture& picture, int width) {
+bool anyShade(const Picture& picture, int width, const ColourMatching& matching) {
   bool found = false;
+  if (matching.isStandard()) {
+    forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t) {
+      found = holdsShade(entries, n);
+      return !found;
+    });
+    return found;
+  }
+  const auto visible = visibleEntries(picture, matching);
   forEachSpan(picture, width, [&](const std::uint8_t* entries, std::size_t n, std::size_t) {
-    found = holdsShade(entries, n);
+    found = std::any_of(entries, entries + n, [&](std::uint8_t e) { return visible[e]; });
     return !found;
   });
   return found;
@@ -227,8 +255,13 @@ ColourCensus takeCensus(const Picture& picture, SpriteSize size) {
 }
 
 ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns) {
+  return takeCensus(picture, size, columns, ColourMatching{});
+}
+
+ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns,
+                        const ColourMatching& matching) {
   return censusOf(histogram(picture, std::min(columns, picture.keptWidth())), picture, size,
-                  [](std::uint32_t) { return true; });
+                  matching, [](std::uint32_t) { return true; });
 }
 
 ColourCensus warningCensus(const Picture& picture, SpriteSize size) {
@@ -236,20 +269,28 @@ ColourCensus warningCensus(const Picture& picture, SpriteSize size) {
 }
 
 ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns) {
+  return warningCensus(picture, size, columns, ColourMatching{});
+}
+
+ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns,
+                           const ColourMatching& matching) {
   // A few such colours (the usual case, none at all) are counted one by one; more, or colours
   // folded past the palette, in one pass over everything.
   constexpr std::size_t kOneByOne = 8;
   const int width = std::min(columns, picture.keptWidth());
-  const auto keep = [](std::uint32_t argb) { return worthWarning(judgeColour(argb).kind); };
-  const std::vector<std::size_t> entries = warnableEntries(picture);
+  const auto keep = [&matching](std::uint32_t argb) {
+    const ColourKind kind = judgeColour(argb, matching).kind;
+    return worthWarning(kind) || kind == ColourKind::Snapped;
+  };
+  const std::vector<std::size_t> entries = keptEntries(picture, keep);
   if (picture.hasExactColours() || entries.size() > kOneByOne)
-    return censusOf(histogram(picture, width), picture, size, keep);
+    return censusOf(histogram(picture, width), picture, size, matching, keep);
   Histogram h;
   for (const std::size_t entry : entries)
     h.entries[entry].pixels = countEntry(picture, width, entry);
   findFirstPixels(picture, width, h);
-  ColourCensus census = censusOf(h, picture, size, keep);
-  census.anyVisible = anyShade(picture, width);
+  ColourCensus census = censusOf(h, picture, size, matching, keep);
+  census.anyVisible = anyShade(picture, width, matching);
   return census;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/sprite_size.h"
+#include "picture/colours/colour_kind.h"
 #include "picture/model/picture.h"
 
 namespace ky {
@@ -21,7 +22,7 @@ struct ColourCount {
 
 struct ColourCensus {
   std::vector<ColourCount> colours;  // most pixels first; equal counts by first pixel
-  bool anyVisible = false;           // some pixel is a shade
+  bool anyVisible = false;           // some pixel is a shade (or snapped to one)
 };
 
 // Every colour of the columns a conversion reads (0 to S-1), one pass over the picture.
@@ -36,5 +37,12 @@ ColourCensus warningCensus(const Picture& picture, SpriteSize size);
 // rows were one column of them, for the caller to number as it reads them.
 ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns);
 ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns);
+
+// The same two with the user's shades and snapping: colours judged against them, and the
+// warning census also keeps the colours snapped to a shade, for their report.
+ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns,
+                        const ColourMatching& matching);
+ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns,
+                           const ColourMatching& matching);
 
 }  // namespace ky

@@ -24,8 +24,19 @@ std::string rgbText(std::uint32_t rgb) {
   return number((rgb >> 16) & 0xFF) + "," + number((rgb >> 8) & 0xFF) + "," + number(rgb & 0xFF);
 }
 
-std::string shadeText(PixelClass shade) {
-  return std::string(shadeOf(shade).name) + " " + rgbText(shadeRgb(shade));
+std::string shadeText(PixelClass shade, const ShadeSet& shades) {
+  return std::string(shadeOf(shade).name) + " " + rgbText(shadeRgb(shade, shades));
+}
+
+// "du blanc 255,255,255 et du gris clair 192,192,192": the shades a colour is in reach of.
+std::string shadesInReach(std::uint8_t inReach, const ShadeSet& shades) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < kShades.size(); ++i)
+    if ((inReach >> i) & 1u) names.push_back("du " + shadeText(kShades[i].pixelClass, shades));
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " et " : ", ") + names[i];
+  return text;
 }
 
 std::string firstPixel(const ColourCount& c) {
@@ -34,14 +45,23 @@ std::string firstPixel(const ColourCount& c) {
   return c.sprite > 0 ? at + ", sprite " + number(c.sprite) : at;
 }
 
-std::string colourLine(const ColourCount& c) {
-  const ColourVerdict verdict = judgeColour(c.argb);
+std::string colourLine(const ColourCount& c, const ColourMatching& matching) {
+  const ColourVerdict verdict = judgeColour(c.argb, matching);
   const bool many = c.pixels > 1;
   std::string line = "Attention: " + counted(c.pixels, "pixel", "pixels");
+  if (verdict.kind == ColourKind::AmbiguousSnap) {
+    line += " de couleur " + rgbText(c.argb) + ", à " + number(matching.snap) + " près " +
+            shadesInReach(verdict.inReach, matching.shades) + ",";
+    line += many ? " sont transparents (premier: " : " est transparent (";
+    return line + firstPixel(c) + "); redessinez-" + (many ? "les" : "le") +
+           " dans l'une des teintes ou réduisez --snap.";
+  }
   if (verdict.kind == ColourKind::NearShade) {
-    line += " de couleur " + rgbText(c.argb) + ", proche du " + shadeText(verdict.shade) + ",";
+    line += " de couleur " + rgbText(c.argb) + ", proche du " +
+            shadeText(verdict.shade, matching.shades) + ",";
   } else {
-    line += " " + shadeText(verdict.shade) + " d'opacité " + number(c.argb >> 24) + " sur 255";
+    line += " " + shadeText(verdict.shade, matching.shades) + " d'opacité " + number(c.argb >> 24) +
+            " sur 255";
   }
   line += many ? " sont transparents (premier: " : " est transparent (";
   line += firstPixel(c) + "); ";
@@ -156,6 +176,10 @@ std::string_view className(const ColourVerdict& verdict) {
   switch (verdict.kind) {
     case ColourKind::Shade:
       return shadeOf(verdict.shade).name;
+    case ColourKind::Snapped:
+      return "rapprochée";
+    case ColourKind::AmbiguousSnap:
+      return "ambiguë";
     case ColourKind::NearShade:
       return "proche";
     case ColourKind::TranslucentShade:
@@ -180,6 +204,11 @@ void tableRow(std::string& out, std::string_view colour, std::string_view pixels
 }  // namespace
 
 std::vector<std::string> colourWarnings(const ColourCensus& census) {
+  return colourWarnings(census, ColourMatching{});
+}
+
+std::vector<std::string> colourWarnings(const ColourCensus& census,
+                                        const ColourMatching& matching) {
   std::vector<std::string> lines;
   if (!census.anyVisible) {
     lines.emplace_back(
@@ -187,10 +216,11 @@ std::vector<std::string> colourWarnings(const ColourCensus& census) {
         "tous les sprites sont vides; peignez-les dans ces quatre teintes.");
   }
   std::vector<ColourCount> warned;
-  std::copy_if(census.colours.begin(), census.colours.end(), std::back_inserter(warned),
-               [](const ColourCount& c) { return worthWarning(judgeColour(c.argb).kind); });
+  std::copy_if(
+      census.colours.begin(), census.colours.end(), std::back_inserter(warned),
+      [&](const ColourCount& c) { return worthWarning(judgeColour(c.argb, matching).kind); });
   const std::size_t shown = std::min(warned.size(), kWarningLines);
-  for (std::size_t i = 0; i < shown; ++i) lines.push_back(colourLine(warned[i]));
+  for (std::size_t i = 0; i < shown; ++i) lines.push_back(colourLine(warned[i], matching));
   if (shown < warned.size())
     lines.push_back(restLine({warned.begin() + static_cast<std::ptrdiff_t>(shown), warned.end()}));
   return lines;
@@ -213,12 +243,29 @@ std::vector<std::string> nameWarnings(const SpriteNameCheck& check, int count) {
   return lines;
 }
 
+std::vector<std::string> snapLines(const ColourCensus& census, const ColourMatching& matching) {
+  std::vector<std::string> lines;
+  for (const ColourCount& c : census.colours) {
+    const ColourVerdict verdict = judgeColour(c.argb, matching);
+    if (verdict.kind != ColourKind::Snapped) continue;
+    const bool many = c.pixels > 1;
+    lines.push_back(counted(c.pixels, "pixel", "pixels") + " de couleur " + rgbText(c.argb) +
+                    (many ? " lus" : " lu") + " en " + shadeText(verdict.shade, matching.shades) +
+                    " (--snap " + number(matching.snap) + ")");
+  }
+  return lines;
+}
+
 std::string censusTable(const ColourCensus& census) {
+  return censusTable(census, ColourMatching{});
+}
+
+std::string censusTable(const ColourCensus& census, const ColourMatching& matching) {
   std::string out;
   tableRow(out, "couleur", "pixels", "classe", "proche de", "premier pixel");
   for (const ColourCount& c : census.colours) {
-    const ColourVerdict verdict = judgeColour(c.argb);
-    const bool near = worthWarning(verdict.kind);
+    const ColourVerdict verdict = judgeColour(c.argb, matching);
+    const bool near = worthWarning(verdict.kind) || verdict.kind == ColourKind::Snapped;
     tableRow(out, colourCell(c.argb), number(c.pixels), className(verdict),
              near ? shadeOf(verdict.shade).name : std::string_view(), firstPixel(c));
   }

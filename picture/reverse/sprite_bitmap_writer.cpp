@@ -86,7 +86,7 @@ std::size_t gridRows(const SpritePlanes& sprites, int columns) {
   return (count + cells - 1) / cells * static_cast<std::size_t>(sprites.edge());
 }
 
-void putHeaders(char* p, const SpritePlanes& sprites, int columns = 1) {
+void putHeaders(char* p, const SpritePlanes& sprites, int columns, const ShadeSet& shades) {
   const auto width = static_cast<std::uint32_t>(sprites.width() * columns);
   const auto height =
       static_cast<std::uint32_t>(columns == 1 ? sprites.rowCount() : gridRows(sprites, columns));
@@ -106,10 +106,20 @@ void putHeaders(char* p, const SpritePlanes& sprites, int columns = 1) {
   putLe32(p, kPixelsPerMetre);
   putLe32(p, static_cast<std::uint32_t>(std::size(kSpriteBitmapPalette)));
   putLe32(p, 0);
-  for (const std::uint32_t colour : kSpriteBitmapPalette) putLe32(p, colour);  // B, G, R, 0
+  for (const std::uint32_t colour : spriteBitmapPalette(shades)) putLe32(p, colour);  // B, G, R, 0
 }
 
 }  // namespace
+
+std::array<std::uint32_t, 5> spriteBitmapPalette(const ShadeSet& shades) {
+  std::array<std::uint32_t, 5> palette{};
+  std::copy(shades.rgb.begin(), shades.rgb.end(), palette.begin());
+  // Magenta, or the first colour after it that none of the shades has: there are only four.
+  std::uint32_t transparent = kSpriteBitmapPalette[4];
+  while (shades.holds(transparent)) --transparent;
+  palette[4] = transparent;
+  return palette;
+}
 
 std::size_t spriteBitmapSize(const SpritePlanes& sprites) {
   // A row of 16 or 32 one-byte pixels needs no padding to four bytes.
@@ -120,9 +130,10 @@ void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink) {
   writeSpriteBitmap(sprites, 1, sink);
 }
 
-void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink) {
+void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink,
+                       const ShadeSet& shades) {
   std::array<char, kPixelOffset> headers;
-  putHeaders(headers.data(), sprites);
+  putHeaders(headers.data(), sprites, 1, shades);
   sink.write(std::string_view(headers.data(), headers.size()));
   // Bands of rows from the bottom, the first band holding the last rows.
   const std::size_t rows = sprites.rowCount();
@@ -149,13 +160,14 @@ std::size_t spriteGridSize(const SpritePlanes& sprites, int columns) {
   return kPixelOffset + static_cast<std::size_t>(spriteGridPixels(sprites, columns));
 }
 
-void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink) {
+void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink,
+                     const ShadeSet& shades) {
   if (columns <= 1) {
-    writeSpriteBitmap(sprites, threads, sink);
+    writeSpriteBitmap(sprites, threads, sink, shades);
     return;
   }
   std::array<char, kPixelOffset> headers;
-  putHeaders(headers.data(), sprites, columns);
+  putHeaders(headers.data(), sprites, columns, shades);
   sink.write(std::string_view(headers.data(), headers.size()));
   const std::size_t rows = gridRows(sprites, columns);
   const auto width = static_cast<std::size_t>(sprites.width()) * static_cast<std::size_t>(columns);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/shade_set.h"
 #include "engine/shades.h"
 #include "engine/sprite_text_reader.h"
 #include "engine/text_sink.h"
@@ -16,6 +18,10 @@ inline constexpr std::uint32_t kSpriteBitmapPalette[] = {
     kShades[0].argb & 0xFFFFFF, kShades[1].argb & 0xFFFFFF, kShades[2].argb & 0xFFFFFF,
     kShades[3].argb & 0xFFFFFF, 0xFF00FF};
 
+// The same palette with the user's four colours (--shades), the transparent one still magenta
+// unless it is one of theirs.
+std::array<std::uint32_t, 5> spriteBitmapPalette(const ShadeSet& shades);
+
 // The size in bytes of the bitmap of these sprites.
 std::size_t spriteBitmapSize(const SpritePlanes& sprites);
 
@@ -23,7 +29,8 @@ std::size_t spriteBitmapSize(const SpritePlanes& sprites);
 // 8 bits a pixel, the palette above, rows stored bottom-up. Handed to sink in pieces.
 void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink);
 // The same bytes, bands of rows made on up to `threads` threads, handed to sink in order.
-void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink);
+void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink,
+                       const ShadeSet& shades = {});
 // The same bytes in one buffer.
 std::string spriteBitmap(const SpritePlanes& sprites);
 
@@ -32,6 +39,7 @@ std::string spriteBitmap(const SpritePlanes& sprites);
 std::size_t spriteGridSize(const SpritePlanes& sprites, int columns);
 // Its width and height in pixels.
 std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns);
-void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink);
+void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink,
+                     const ShadeSet& shades = {});
 
 }  // namespace ky

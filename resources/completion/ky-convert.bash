@@ -28,7 +28,7 @@ _ky_convert() {
     --order)
       mapfile -t COMPREPLY < <(compgen -W "rows columns" -- "$cur")
       return ;;
-    --frames | --columns)
+    --frames | --columns | --snap | --preview-scale)
       COMPREPLY=()
       return ;;
     --radix)
@@ -47,7 +47,7 @@ _ky_convert() {
     --name | --sprite-name | --comment | -j | --jobs | -MT | --dep-target)
       COMPREPLY=()
       return ;;
-    -o | --output | -M | --depfile)
+    -o | --output | -M | --depfile | --shades | --preview)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
@@ -62,7 +62,8 @@ _ky_convert() {
     mapfile -t COMPREPLY < <(compgen -W "--reverse --size --format --masked --size-lines --name
       --sprite-name --comment --radix --syntax --binary --lang --header -o --output --colours --colors
       --strict -j --jobs --name-from-file -M --depfile -MT --dep-target -MP --dep-phony --watch
-      --grid --order --frames --skip-empty --columns -h --help --version" -- "$cur")
+      --grid --order --frames --skip-empty --columns --shades --snap --preview --preview-scale
+      -h --help --version" -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

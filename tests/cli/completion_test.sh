@@ -7,7 +7,7 @@ source "$1"
 program="$2"
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
-touch "$folder/sheet16.bmp" "$folder/sheet32.png"
+touch "$folder/sheet16.bmp" "$folder/sheet32.png" "$folder/gb.gpl"
 failures=0
 
 offered() {  # words of a command line, the last one being completed
@@ -41,6 +41,10 @@ expect "" ky-convert --jobs ""
 expect "columns rows" ky-convert --grid --order ""
 expect "" ky-convert --grid --frames ""
 expect "" ky-convert --reverse --columns ""
+expect "" ky-convert --snap ""
+expect "" ky-convert --preview vu.png --preview-scale ""
+expect "$folder/gb.gpl" ky-convert --shades "$folder/g"
+expect "$folder/gb.gpl" ky-convert --preview "$folder/g"
 expect "$folder/sheet16.bmp $folder/sheet32.png" ky-convert "$folder/s"
 expect "$folder/sheet16.bmp" ky-convert -o "$folder/sheet1"
 expect "$folder/sheet32.png" ky-convert --output "$folder/sheet3"

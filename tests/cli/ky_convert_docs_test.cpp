@@ -170,7 +170,7 @@ TEST_F(ExamplesTest, ReadmeExamplesRunFromTheTop) {
   std::filesystem::create_directory_symlink(std::filesystem::path(kProgram).parent_path(),
                                             dir_ / "build" / "bin");
   const std::vector<std::string> commands = readmeExamples(fileText(KY_README));
-  EXPECT_EQ(commands.size(), 15u);  // every block's commands found
+  EXPECT_EQ(commands.size(), 18u);  // every block's commands found
   runAll(commands);
 }
 

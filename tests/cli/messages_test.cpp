@@ -88,6 +88,7 @@ class MessagesTest : public ScratchFolder, public ::testing::WithParamInterface<
     write("near.bmp", sheet(16, 16, kBmpNearGray));
     write("blank.bmp", makeBitmap24(16, 16, [](int, int) { return kBmpRed; }));
     write("one.s", " dc.w 1,2,3\n");
+    write("one.s.gpl", " dc.w 1,2,3\n");
     write("value.s", " dc.w 1\n");
     write("rows.s", std::string(" dc.w 1,2,3\n") + " dc.w 1,2\n");
     write("empty.s", "");
@@ -221,7 +222,27 @@ INSTANTIATE_TEST_SUITE_P(
         Message{"ValuesChange", &kConvert, {"--reverse", "@rows.s"}, Kind::Refusal},
         Message{"BlockOfOneRow", &kConvert, {"--reverse", "@blocks.s"}, Kind::Refusal},
         Message{"EmptyText", &kConvert, {"--reverse", "@empty.s"}, Kind::Refusal},
-        Message{"MissingText", &kConvert, {"--reverse", "@none.s"}, Kind::Refusal}),
+        Message{"MissingText", &kConvert, {"--reverse", "@none.s"}, Kind::Refusal},
+        Message{"ShadesCount", &kConvert, {"--shades", "FFFFFF", "@good.bmp"}, Kind::Usage},
+        Message{"ShadesColour", &kConvert, {"--shades", "FFFFFF,x", "@good.bmp"}, Kind::Usage},
+        Message{"ShadesLightness",
+                &kConvert,
+                {"--shades", "FFFFFF,C0C0C0,C0C0C0,000000", "@good.bmp"},
+                Kind::Usage},
+        Message{"ShadesFile", &kConvert, {"--shades", "@none.gpl", "@good.bmp"}, Kind::Usage},
+        Message{"ShadesNotGimp", &kConvert, {"--shades", "@one.s.gpl", "@good.bmp"}, Kind::Usage},
+        Message{"BadSnap", &kConvert, {"--snap", "65", "@good.bmp"}, Kind::Usage},
+        Message{"PreviewScaleAlone", &kConvert, {"--preview-scale", "2", "@good.bmp"}, Kind::Usage},
+        Message{"PreviewToOutput", &kConvert, {"--preview", "-", "@good.bmp"}, Kind::Usage},
+        Message{"PreviewAndColours",
+                &kConvert,
+                {"--preview", "@p.png", "--colours", "@good.bmp"},
+                Kind::Usage},
+        Message{"Snapped", &kConvert, {"--size", "16", "--snap", "1", "@near.bmp"}, Kind::Warnings},
+        Message{"InReachOfTwo",
+                &kConvert,
+                {"--size", "16", "--snap", "64", "@near.bmp"},
+                Kind::Warnings}),
     caseName);
 
 #ifdef KY_PATH
