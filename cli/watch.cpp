@@ -15,6 +15,7 @@
 
 #include "cli/convert_command.h"
 #include "cli/diagnostics.h"
+#include "picture/files/descriptor.h"
 
 namespace ky {
 namespace {
@@ -22,21 +23,6 @@ namespace {
 // How long the pictures must stay quiet before a run: an editor's save (write, close, rename,
 // attributes) comes as several events, a script's as many more.
 constexpr int kQuietMilliseconds = 150;
-
-// A descriptor closed when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string clockText() {
   const time_t now = ::time(nullptr);

@@ -250,26 +250,11 @@ bool anyShade(const Picture& picture, int width, const ColourMatching& matching)
 
 }  // namespace
 
-ColourCensus takeCensus(const Picture& picture, SpriteSize size) {
-  return takeCensus(picture, size, readWidth(picture, size));
-}
-
-ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns) {
-  return takeCensus(picture, size, columns, ColourMatching{});
-}
-
 ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns,
                         const ColourMatching& matching) {
+  if (columns == kSpriteColumns) columns = readWidth(picture, size);
   return censusOf(histogram(picture, std::min(columns, picture.keptWidth())), picture, size,
                   matching, [](std::uint32_t) { return true; });
-}
-
-ColourCensus warningCensus(const Picture& picture, SpriteSize size) {
-  return warningCensus(picture, size, readWidth(picture, size));
-}
-
-ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns) {
-  return warningCensus(picture, size, columns, ColourMatching{});
 }
 
 ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns,
@@ -277,6 +262,7 @@ ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns,
   // A few such colours (the usual case, none at all) are counted one by one; more, or colours
   // folded past the palette, in one pass over everything.
   constexpr std::size_t kOneByOne = 8;
+  if (columns == kSpriteColumns) columns = readWidth(picture, size);
   const int width = std::min(columns, picture.keptWidth());
   const auto keep = [&matching](std::uint32_t argb) {
     const ColourKind kind = judgeColour(argb, matching).kind;

@@ -25,24 +25,20 @@ struct ColourCensus {
   bool anyVisible = false;           // some pixel is a shade (or snapped to one)
 };
 
-// Every colour of the columns a conversion reads (0 to S-1), one pass over the picture.
-ColourCensus takeCensus(const Picture& picture, SpriteSize size);
+// What `columns` says by default: the columns a conversion reads (0 to S-1).
+inline constexpr int kSpriteColumns = 0;
+
+// Every colour of the columns read, one pass over the picture. Over more columns (a grid's
+// cells), sprites are numbered as if those rows were one column of them, for the caller to number
+// as it reads them. With the user's shades and snapping, colours are judged against them.
+ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns = kSpriteColumns,
+                        const ColourMatching& matching = {});
 
 // Only the colours worth a warning (near a shade, or a shade not quite opaque), and whether
-// anything is visible. The palette tells whether such a colour can be there at all; without one
-// this reads only up to the first visible pixel.
-ColourCensus warningCensus(const Picture& picture, SpriteSize size);
-
-// The same two over the first `columns` columns (a grid's cells), sprites numbered as if those
-// rows were one column of them, for the caller to number as it reads them.
-ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns);
-ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns);
-
-// The same two with the user's shades and snapping: colours judged against them, and the
-// warning census also keeps the colours snapped to a shade, for their report.
-ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns,
-                        const ColourMatching& matching);
-ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns,
-                           const ColourMatching& matching);
+// anything is visible; with snapping, also the colours snapped to a shade, for their report. The
+// palette tells whether such a colour can be there at all; without one this reads only up to the
+// first visible pixel.
+ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns = kSpriteColumns,
+                           const ColourMatching& matching = {});
 
 }  // namespace ky
