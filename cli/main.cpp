@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,6 +27,13 @@ int print(int fd, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Chunk buffers (256 KiB) would otherwise each be a mapping of their own, and every mmap and
+  // munmap holds the address space against the page faults of all the other threads: from the
+  // allocator's arenas they cost nothing of the kind. The picture (far larger) is mapped still.
+  // Nor are the arenas shrunk and grown again between chunks; what they keep is the chunks in
+  // flight, which the peak holds anyway.
+  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   const std::vector<std::string_view> given(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ky::ExpandedArguments expanded = ky::expandArgumentFiles(given);
   if (expanded.error) {

@@ -28,6 +28,18 @@ constexpr std::size_t kSinkBuffer = 1 << 20;
 // Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
 // would cost more than the system call it saves.
 constexpr std::size_t kDirectPiece = 64 << 10;
+// A pipe this large takes a chunk in one write where the default 64 KiB wakes the reader for
+// every 16 pages; the system's limit for unprivileged users is 1 MiB by default.
+constexpr int kPipeBytes = 1 << 20;
+
+// Grows a pipe's buffer towards kPipeBytes where the system allows it; a pipe that cannot grow
+// works as it is.
+void widenPipe(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+  const int size = ::fcntl(fd, F_GETPIPE_SZ);
+  if (size >= 0 && size < kPipeBytes) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+}
 
 std::string parentOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -340,6 +352,7 @@ void writeAll(int fd, std::string_view text) {
 }
 
 DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
+  widenPipe(fd);
   buffer_.reserve(kSinkBuffer);
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/ascii.h"
 #include "engine/c_array_scanner.h"
@@ -86,6 +89,11 @@ bool isSizeLine(const DataLine& d, Directive directive, std::uint32_t second) {
   return d.directive == directive && d.count == 2 && d.values[0] == 32 && d.values[1] == second;
 }
 
+[[noreturn]] void tooLong(int line, std::uint64_t maxPixels) {
+  throw SpriteTextError(
+      line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels) + " pixels");
+}
+
 constexpr int kNoBlock = -1;  // no Graphlib title yet
 constexpr int kCarried = -2;  // in a part before its first title: the block left by the one before
 
@@ -106,7 +114,6 @@ class Reader {
     return reader;
   }
 
-  void reserve(std::uint64_t rows) { rows_.reserve(static_cast<std::size_t>(rows)); }
   // The text the scanner reads, so that room for rows grows as they are seen, in proportion.
   void watch(const SpriteTextScanner& scanner, std::string_view text) {
     scanner_ = &scanner;
@@ -118,11 +125,14 @@ class Reader {
   bool settled() const { return layout_ && !pending_; }
   TextLayout layout() const { return *layout_; }
   std::size_t rowCount() const { return rows_.size() + joinedRows_; }
-  // Graphlib's rows in a part: those of the blocks it opens, then those it carries.
-  std::size_t graphlibRows() const { return rows_.size() + carried_.size(); }
   // Adds the rows of the part read next; false where the two do not join (the part's lines
   // outside any block, a title both repeat), a fault whose line only a read on one thread names.
+  // Not for Graphlib, whose parts joinGraphlib() adds.
   bool append(Reader&& next);
+  // Adds Graphlib's parts, read in this order after this one: where each part's values go is
+  // settled here in order, then they are copied there on up to `threads` threads, each part's
+  // into rows of its own. False as append() is.
+  bool joinGraphlib(std::vector<std::optional<Reader>>& parts, int threads);
   SpritePlanes finish(std::string_view text, int lastLine);
 
  private:
@@ -138,7 +148,15 @@ class Reader {
   bool appendSizeLines(const Reader& next, std::size_t block, std::size_t offset);
   void checkSizeLines() const;
   void place(std::size_t block, std::uint32_t value, int line);
-  void appendGraphlib(const Reader& next);
+  // Where a Graphlib part's values go: its carried ones in block `carried` from row carriedAt,
+  // those of each block b it opens from row at[b].
+  struct GraphlibPlace {
+    std::size_t carried = 0;
+    std::size_t carriedAt = 0;
+    std::array<std::size_t, 3> at{};
+  };
+  bool planGraphlib(const Reader& next, GraphlibPlace& place);
+  void copyGraphlib(const Reader& next, const GraphlibPlace& place);
   [[noreturn]] void wrongLine(const DataLine& d, int line, int expected) const;
   void checkBlocks(int lastLine) const;
 
@@ -338,23 +356,6 @@ void Reader::place(std::size_t block, std::uint32_t value, int line) {
 }
 
 bool Reader::append(Reader&& next) {
-  if (*layout_ == TextLayout::Graphlib) {
-    if (next.dataCarried_ && block_ == kNoBlock) return false;
-    for (std::size_t b = 0; b < 3; ++b)
-      if (next.titleLine_[b] != 0 && titleLine_[b] != 0) return false;
-    if (next.firstRelativeSize_ && block_ < 0) return false;
-    if (block_ >= 0) {
-      const auto block = static_cast<std::size_t>(block_);
-      if (!appendSizeLines(next, block, blockRows_[block])) return false;
-    }
-    for (std::size_t b = 0; b < 3; ++b) {
-      if (next.titleLine_[b] == 0) continue;
-      sizeAt_[b] = next.sizeAt_[b];
-      sizeLine_[b] = next.sizeLine_[b];
-    }
-    appendGraphlib(next);
-    return true;
-  }
   if (!appendSizeLines(next, 0, blockRows_[0])) return false;
   const std::uint64_t rows = rowCount() + next.rows_.size();
   if (rows * static_cast<std::uint64_t>(edge(layoutSize(*layout_))) > maxPixels_) return false;
@@ -364,23 +365,73 @@ bool Reader::append(Reader&& next) {
   return true;
 }
 
-// The part's carried rows continue the current block, each block it opens starts there.
-void Reader::appendGraphlib(const Reader& next) {
-  for (const std::uint32_t value : next.carried_) place(static_cast<std::size_t>(block_), value, 0);
+// The checks and counts of a join, in text order; the values are copied afterwards.
+bool Reader::planGraphlib(const Reader& next, GraphlibPlace& place) {
+  if (next.dataCarried_ && block_ == kNoBlock) return false;
+  if (!next.carried_.empty() && block_ < 0) return false;
+  for (std::size_t b = 0; b < 3; ++b)
+    if (next.titleLine_[b] != 0 && titleLine_[b] != 0) return false;
+  if (next.firstRelativeSize_ && block_ < 0) return false;
+  if (block_ >= 0) {
+    const auto block = static_cast<std::size_t>(block_);
+    if (!appendSizeLines(next, block, blockRows_[block])) return false;
+  }
+  for (std::size_t b = 0; b < 3; ++b) {
+    if (next.titleLine_[b] == 0) continue;
+    sizeAt_[b] = next.sizeAt_[b];
+    sizeLine_[b] = next.sizeLine_[b];
+  }
+  // The part's carried rows continue the current block, each block it opens starts there.
+  if (!next.carried_.empty()) {
+    place.carried = static_cast<std::size_t>(block_);
+    place.carriedAt = blockRows_[place.carried];
+    blockRows_[place.carried] += next.carried_.size();
+    lastRowLine_[place.carried] = 0;
+  }
   for (std::size_t b = 0; b < 3; ++b) {
     if (next.titleLine_[b] == 0) continue;
     titleLine_[b] = next.titleLine_[b];
-    for (std::size_t i = 0; i < next.blockRows_[b]; ++i) place(b, planeOf(next.rows_[i], b), 0);
+    place.at[b] = blockRows_[b];
+    blockRows_[b] += next.blockRows_[b];
+    if (next.blockRows_[b] > 0) lastRowLine_[b] = 0;
   }
   if (next.block_ != kCarried) block_ = next.block_;
+  return true;
+}
+
+void Reader::copyGraphlib(const Reader& next, const GraphlibPlace& place) {
+  for (std::size_t i = 0; i < next.carried_.size(); ++i)
+    planeOf(rows_[place.carriedAt + i], place.carried) = next.carried_[i];
+  for (std::size_t b = 0; b < 3; ++b) {
+    if (next.titleLine_[b] == 0) continue;
+    for (std::size_t i = 0; i < next.blockRows_[b]; ++i)
+      planeOf(rows_[place.at[b] + i], b) = planeOf(next.rows_[i], b);
+  }
+}
+
+bool Reader::joinGraphlib(std::vector<std::optional<Reader>>& parts, int threads) {
+  std::vector<GraphlibPlace> places(parts.size());
+  for (std::size_t k = 0; k < parts.size(); ++k)
+    if (!planGraphlib(*parts[k], places[k])) return false;
+  // A row is made by the first block to reach it, as a read on one thread makes it.
+  const std::size_t rows =
+      std::max(rows_.size(), *std::max_element(blockRows_.begin(), blockRows_.end()));
+  if (rows > rows_.size()) {
+    const auto edge = static_cast<std::uint64_t>(ky::edge(layoutSize(*layout_)));
+    if (rows * edge > maxPixels_) tooLong(0, maxPixels_);
+    rows_.resize(rows, RowBits{32, 0, 0, 0});
+  }
+  runTasks(threads, static_cast<int>(parts.size()), [&](int k) {
+    const auto i = static_cast<std::size_t>(k);
+    copyGraphlib(*parts[i], places[i]);
+    parts[i].reset();
+  });
+  return true;
 }
 
 void Reader::push(const RowBits& row, int line) {
   const auto edge = static_cast<std::uint64_t>(row.size);
-  if ((rowCount() + 1) * edge > maxPixels_) {
-    throw SpriteTextError(
-        line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels_) + " pixels");
-  }
+  if ((rowCount() + 1) * edge > maxPixels_) tooLong(line, maxPixels_);
   if (rows_.size() == rows_.capacity()) grow();
   rows_.push_back(row);
   if (*layout_ != TextLayout::Graphlib) {
@@ -609,9 +660,8 @@ std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed
     feed(part, partScanner, false);
   });
   if (head.layout() == TextLayout::Graphlib) {
-    std::size_t values = 0;
-    for (const std::optional<Reader>& part : parts) values += part->graphlibRows();
-    head.reserve(values / 3);  // the blocks are as long as each other
+    if (!head.joinGraphlib(parts, threads.threads)) return std::nullopt;
+    return head.finish(text, 0);
   }
   for (std::optional<Reader>& part : parts) {
     if (!head.append(std::move(*part))) return std::nullopt;

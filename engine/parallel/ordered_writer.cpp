@@ -11,11 +11,17 @@ namespace ky {
 namespace {
 
 // Chunk i waits in slot i % inFlight; the thread that completes the next chunk to write writes it
-// and every completed one after it, so no thread is kept only for writing.
+// and every completed one after it, so no thread is kept only for writing. A written chunk's
+// buffer goes back to a pool that the next chunk takes from, last in first out: only as many
+// buffers exist as chunks were ever in flight at once (rarely the whole window), each faulted in
+// once and still in a cache when taken again.
 class ChunkWindow {
  public:
   ChunkWindow(int inFlight, TextSink& sink)
-      : slots_(static_cast<std::size_t>(inFlight)), ready_(slots_.size(), false), sink_(sink) {}
+      : slots_(static_cast<std::size_t>(inFlight)), ready_(slots_.size(), false), sink_(sink) {
+    // Never more buffers than slots: returning one to the pool cannot fail.
+    pool_.reserve(slots_.size());
+  }
 
   // Waits until chunk i fits in the window; false when the work has stopped.
   bool enter(int i, std::string& buffer) {
@@ -24,7 +30,10 @@ class ChunkWindow {
     room_.wait(lock, [&] { return stopped_ || i < next_ + static_cast<int>(slots_.size()); });
     --waiting_;
     if (stopped_) return false;
-    buffer = std::move(slots_[slot(i)]);
+    if (!pool_.empty()) {
+      buffer = std::move(pool_.back());
+      pool_.pop_back();
+    }
     buffer.clear();
     return true;
   }
@@ -49,6 +58,7 @@ class ChunkWindow {
       }
       lock.lock();
       ready_[slot(next_)] = false;
+      pool_.push_back(std::move(text));
       ++next_;
       // Only the thread waiting for the slot just freed can go on.
       if (waiting_ > 0) room_.notify_all();
@@ -71,6 +81,7 @@ class ChunkWindow {
   std::mutex mutex_;
   std::condition_variable room_;
   std::vector<std::string> slots_;
+  std::vector<std::string> pool_;
   std::vector<bool> ready_;
   TextSink& sink_;
   int next_ = 0;     // the next chunk to write

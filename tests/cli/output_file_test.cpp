@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -71,6 +72,30 @@ TEST_F(ReplaceFile, RemovesTheLeftoversOfKilledRunsOnTheSameTargetOnly) {
   std::set<std::string> expected{"ship.s", longName, running};
   expected.insert(std::begin(others), std::end(others));
   EXPECT_EQ(entries(), expected);
+}
+
+// A chunk goes through a pipe in one write where the system lets the pipe grow; the text is the
+// same whatever its size, and a pipe already larger is left as it is.
+TEST(DescriptorSink, WidensAPipeAndPassesTheTextOnUnchanged) {
+  for (const int before : {1 << 16, 1 << 21}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const Descriptor reader(ends[0]);
+    const Descriptor writer(ends[1]);
+    const int set = ::fcntl(writer.get(), F_SETPIPE_SZ, before);
+    {
+      DescriptorSink sink(writer.get());
+      sink.write("move.l d0,d1\r\n");
+      sink.flush();
+    }
+    const int after = ::fcntl(writer.get(), F_GETPIPE_SZ);
+    if (set >= 0) {
+      EXPECT_EQ(after, std::max(set, 1 << 20)) << before;
+    }
+    char text[32] = {};
+    EXPECT_EQ(::read(reader.get(), text, sizeof text), 14);
+    EXPECT_STREQ(text, "move.l d0,d1\r\n");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+# Times shell commands run in turn, the order reversed every other round, so that the machine's
+# load weighs on each alike; prints each one's median and its ratio to the first, and the load
+# average before and after.
+#
+#   bench/interleave.py ROUNDS 'LABEL=COMMAND' ...
+#
+#   bench/interleave.py 11 "old=main/bin/ky-convert --size 16 --masked sheet.bmp >/dev/null" \
+#       "new=build/bin/ky-convert --size 16 --masked sheet.bmp >/dev/null" \
+#       "cat=cat sheet.bmp >/dev/null; cat sheet.s >/dev/null"
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+rounds = int(sys.argv[1])
+commands = [argument.split("=", 1) for argument in sys.argv[2:]]
+times = {label: [] for label, _ in commands}
+before = os.getloadavg()[0]
+for r in range(rounds):
+    for label, command in commands if r % 2 == 0 else commands[::-1]:
+        start = time.perf_counter()
+        subprocess.run(command, shell=True, check=True)
+        times[label].append(time.perf_counter() - start)
+after = os.getloadavg()[0]
+first = statistics.median(times[commands[0][0]])
+for label, _ in commands:
+    median = statistics.median(times[label])
+    print(f"{label:>14}: {median * 1000:8.1f} ms  ({median / first:.2f}x of {commands[0][0]})")
+print(f"load {before:.1f} -> {after:.1f}, {rounds} rounds")
