@@ -118,16 +118,16 @@ std::vector<std::uint8_t> compressedGif(int width, int height,
   return out;
 }
 
-std::vector<std::uint8_t> encodeGif(const GifSpec& spec) {
+std::vector<std::uint8_t> encodeGif(const GifFile& gif) {
   Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
-  put16(out, spec.screenWidth);
-  put16(out, spec.screenHeight);
-  const int globalBits = bitsFor(spec.globalPalette.size());
-  const bool global = !spec.globalPalette.empty();
+  put16(out, gif.screenWidth);
+  put16(out, gif.screenHeight);
+  const int globalBits = bitsFor(gif.globalPalette.size());
+  const bool global = !gif.globalPalette.empty();
   out.push_back(global ? static_cast<std::uint8_t>(0x80 | 0x10 | (globalBits - 1)) : 0);
   out.insert(out.end(), {0, 0});
-  if (global) putTable(out, spec.globalPalette, globalBits);
-  for (const GifFrame& f : spec.frames) {
+  if (global) putTable(out, gif.globalPalette, globalBits);
+  for (const GifFrame& f : gif.frames) {
     if (f.transparent >= 0)
       out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(f.transparent), 0});
     out.push_back(0x2C);

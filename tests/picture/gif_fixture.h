@@ -34,14 +34,14 @@ struct GifFrame {
   std::vector<std::uint8_t> indices;  // top row first, whatever the order written
 };
 
-struct GifSpec {
+struct GifFile {
   int screenWidth = 0;
   int screenHeight = 0;
   std::vector<std::uint32_t> globalPalette;  // 0xRRGGBB, padded to a power of two; none when empty
   std::vector<GifFrame> frames;
 };
 
-std::vector<std::uint8_t> encodeGif(const GifSpec& spec);
+std::vector<std::uint8_t> encodeGif(const GifFile& gif);
 
 // One frame filling the screen, compressed by giflib's own encoder (real LZW, so that a large
 // picture of runs stays small), pixel(x, y) giving its indices into a table of up to 256.

@@ -22,8 +22,8 @@ namespace ky {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::GifFile;
 using test::GifFrame;
-using test::GifSpec;
 
 constexpr std::uint32_t kNone = 0;  // outside the frame, or its transparent index
 const std::vector<std::uint32_t> kShadeTable = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
@@ -51,7 +51,7 @@ GifFrame frame(int width, int height, int colours = 4) {
   return f;
 }
 
-GifSpec oneFrame(int width, int height) {
+GifFile oneFrame(int width, int height) {
   return {width, height, kShadeTable, {frame(width, height)}};
 }
 
@@ -79,7 +79,7 @@ std::vector<std::uint32_t> expected(int width, int height, const GifFrame& f,
 
 struct Layout {
   const char* name;
-  GifSpec spec;
+  GifFile gif;
   int width;
   int height;
 };
@@ -115,11 +115,11 @@ std::vector<Layout> layouts() {
 
 TEST(GifDecoder, FirstFrameIsReadOnItsScreen) {
   for (const Layout& c : layouts()) {
-    const GifFrame& f = c.spec.frames.front();
-    const auto& table = f.localPalette.empty() ? c.spec.globalPalette : f.localPalette;
+    const GifFrame& f = c.gif.frames.front();
+    const auto& table = f.localPalette.empty() ? c.gif.globalPalette : f.localPalette;
     const Picture want =
         test::fromColours(c.width, c.height, expected(c.width, c.height, f, table));
-    const Picture got = decodeGif(test::encodeGif(c.spec));
+    const Picture got = decodeGif(test::encodeGif(c.gif));
     EXPECT_EQ(got.width(), c.width) << c.name;
     EXPECT_TRUE(got == want) << c.name;
   }
@@ -129,10 +129,10 @@ TEST(GifDecoder, FirstFrameIsReadOnItsScreen) {
 // cover differently.
 TEST(GifDecoder, InterlacedFramesGiveTheSamePicture) {
   for (int height = 1; height <= 17; ++height) {
-    GifSpec plain = oneFrame(3, height);
+    GifFile plain = oneFrame(3, height);
     for (std::size_t i = 0; i < plain.frames[0].indices.size(); ++i)
       plain.frames[0].indices[i] = static_cast<std::uint8_t>((i / 3 * 7 + i) % 4);
-    GifSpec interlaced = plain;
+    GifFile interlaced = plain;
     interlaced.frames[0].interlaced = true;
     EXPECT_NE(test::encodeGif(plain), test::encodeGif(interlaced));
     EXPECT_TRUE(decodeGif(test::encodeGif(interlaced)) == decodeGif(test::encodeGif(plain)))
@@ -143,11 +143,11 @@ TEST(GifDecoder, InterlacedFramesGiveTheSamePicture) {
 // A table of 256 colours, none a shade: the palette overflows and the folded pixels keep their
 // own colour.
 TEST(GifDecoder, ColoursPastThePaletteKeepTheirOwnColour) {
-  GifSpec spec{32, 8, {}, {frame(32, 8, 256)}};
-  for (std::uint32_t i = 0; i < 256; ++i) spec.globalPalette.push_back(0x010203u * (i + 1) + 0x11);
-  const Picture got = decodeGif(test::encodeGif(spec));
+  GifFile gif{32, 8, {}, {frame(32, 8, 256)}};
+  for (std::uint32_t i = 0; i < 256; ++i) gif.globalPalette.push_back(0x010203u * (i + 1) + 0x11);
+  const Picture got = decodeGif(test::encodeGif(gif));
   ASSERT_TRUE(got.hasExactColours());
-  EXPECT_TRUE(got == test::fromColours(32, 8, expected(32, 8, spec.frames[0], spec.globalPalette)));
+  EXPECT_TRUE(got == test::fromColours(32, 8, expected(32, 8, gif.frames[0], gif.globalPalette)));
 }
 
 // Only the first 32 columns are kept by default; they are those a full decode gives, and the
@@ -295,14 +295,14 @@ TEST(GifDecoder, EveryCutIsRefused) {
   offset.left = 1;
   offset.top = 2;
   offset.localPalette = {0xFF0000, 0x00FF00};
-  const std::vector<std::pair<const char*, GifSpec>> files = {
+  const std::vector<std::pair<const char*, GifFile>> files = {
       {"plain", oneFrame(13, 6)},
       {"interlaced_transparent", {7, 9, kShadeTable, {interlaced}}},
       {"animated", {5, 4, kShadeTable, {frame(5, 4), offset}}},
   };
   const std::string printed = printedDuring([&] {
-    for (const auto& [name, spec] : files) {
-      const Bytes file = test::encodeGif(spec);
+    for (const auto& [name, gif] : files) {
+      const Bytes file = test::encodeGif(gif);
       EXPECT_EQ(refusal(file), "(read)") << name;
       for (std::size_t n = 0; n < file.size(); ++n) {
         const std::string got = refusal(Bytes(file.begin(), file.begin() + static_cast<long>(n)));
