@@ -8,31 +8,18 @@
 #include "engine/quoting.h"
 #include "engine/row_bits.h"
 #include "engine/sprite_text_error.h"
+#include "engine/text_tokens.h"
 
 namespace ky {
 namespace {
 
 constexpr std::uint64_t kLimit = 0xFFFFFFFFu;  // no directive is wider
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
 bool endsToken(char c) {
-  return isSpace(c) || c == ';' || c == '\n';
+  return isBlank(c) || c == ';' || c == '\n';
 }
 bool endsValue(char c) {
   return endsToken(c) || c == ',';
-}
-
-const char* skipSpaces(const char* p, const char* end) {
-  while (p != end && isSpace(*p)) ++p;
-  return p;
-}
-
-template <typename Stop>
-const char* tokenEnd(const char* p, const char* end, Stop stop) {
-  while (p != end && !stop(*p)) ++p;
-  return p;
 }
 
 std::optional<Directive> directiveOf(std::string_view token) {
@@ -185,7 +172,7 @@ const char* SpriteTextScanner::directive(const char* p, std::string_view token,
                             : *kind == Directive::Word ? 0xFFFF
                                                        : 0xFFFFFFFF;
   const std::string_view name = directiveName(*kind);
-  p = skipSpaces(p, end_);
+  p = skipBlanks(p, end_);
   // As the assemblers read operands: they end at the first space, what follows is a comment.
   for (;;) {
     std::uint32_t v = 0;
@@ -231,7 +218,7 @@ const char* SpriteTextScanner::kyDataLine(const char* p, DataLine& out) const {
 const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
   const bool labelled = p != end_ && !endsToken(*p);  // something at the start of the line
   for (bool first = true;; first = false) {
-    p = skipSpaces(p, end_);
+    p = skipBlanks(p, end_);
     if (p == end_ || *p == '\n' || *p == ';') return p;
     if (first && *p == '*') return p;  // an indented comment line
     const bool label = first && labelled;
