@@ -326,6 +326,15 @@ Stop applyText(ConvertSettings& settings, const OptionSpec& entry, std::string_v
   return std::nullopt;
 }
 
+// The option of a group that a table names for one of ours; the caller dispatched only the
+// group's options here.
+template <typename Sub, std::size_t N>
+Sub subOption(Option option, const std::pair<Option, Sub> (&table)[N]) {
+  for (const auto& [ours, sub] : table)
+    if (ours == option) return sub;
+  return table[0].second;
+}
+
 // --grid and its companions, --columns: their logic lives with the sheet options.
 Stop applySheet(ParseState& state, const OptionSpec& entry, std::string_view name,
                 std::string_view value) {
@@ -336,12 +345,9 @@ Stop applySheet(ParseState& state, const OptionSpec& entry, std::string_view nam
       {Option::SkipEmpty, SheetOption::SkipEmpty},
       {Option::Columns, SheetOption::Columns}};
   if (entry.option == Option::Columns) state.columnsGiven = true;
-  for (const auto& [option, sheetOption] : kSheetOptions) {
-    if (option != entry.option) continue;
-    if (auto error =
-            applySheetOption(state.result.options.sheet, state.columns, sheetOption, name, value))
-      return usageError(std::move(*error));
-  }
+  if (auto error = applySheetOption(state.result.options.sheet, state.columns,
+                                    subOption(entry.option, kSheetOptions), name, value))
+    return usageError(std::move(*error));
   return std::nullopt;
 }
 
@@ -378,11 +384,9 @@ Stop applyColour(ConvertOptions& options, const OptionSpec& entry, std::string_v
       {Option::Snap, ColourOption::Snap},
       {Option::Preview, ColourOption::Preview},
       {Option::PreviewScale, ColourOption::PreviewScale}};
-  for (const auto& [option, colourOption] : kColourOptions) {
-    if (option != entry.option) continue;
-    if (auto error = applyColourOption(options.colour, colourOption, name, value))
-      return usageError(std::move(*error));
-  }
+  if (auto error =
+          applyColourOption(options.colour, subOption(entry.option, kColourOptions), name, value))
+    return usageError(std::move(*error));
   return std::nullopt;
 }
 
