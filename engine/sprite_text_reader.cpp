@@ -94,6 +94,10 @@ bool isSizeLine(const DataLine& d, Directive directive, std::uint32_t second) {
       line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels) + " pixels");
 }
 
+// Parts of the text under this are not worth a thread.
+constexpr std::size_t kMinPartBytes = std::size_t{256} << 10;
+constexpr int kPartsPerThread = 4;
+
 constexpr int kNoBlock = -1;  // no Graphlib title yet
 constexpr int kCarried = -2;  // in a part before its first title: the block left by the one before
 
@@ -156,7 +160,9 @@ class Reader {
     std::array<std::size_t, 3> at{};
   };
   bool planGraphlib(const Reader& next, GraphlibPlace& place);
-  void copyGraphlib(const Reader& next, const GraphlibPlace& place);
+  // next's values that fall in slice, which holds the joined rows from `first`.
+  static void copyGraphlib(const Reader& next, const GraphlibPlace& place,
+                           std::vector<RowBits>& slice, std::size_t first);
   [[noreturn]] void wrongLine(const DataLine& d, int line, int expected) const;
   void checkBlocks(int lastLine) const;
 
@@ -399,13 +405,31 @@ bool Reader::planGraphlib(const Reader& next, GraphlibPlace& place) {
   return true;
 }
 
-void Reader::copyGraphlib(const Reader& next, const GraphlibPlace& place) {
-  for (std::size_t i = 0; i < next.carried_.size(); ++i)
-    planeOf(rows_[place.carriedAt + i], place.carried) = next.carried_[i];
+// Values[0 .. n) into plane `block` of rows at .. at+n-1, those of them in slice, which holds the
+// rows from `first`.
+template <typename Value>
+void copyValues(std::vector<RowBits>& slice, std::size_t first, std::size_t block, std::size_t at,
+                std::size_t n, Value value) {
+  std::uint32_t RowBits::*const plane = block == 0   ? &RowBits::light
+                                        : block == 1 ? &RowBits::dark
+                                                     : &RowBits::mask;
+  const std::size_t from = std::max(at, first);
+  const std::size_t to = std::min(at + n, first + slice.size());
+  for (std::size_t y = from; y < to; ++y) slice[y - first].*plane = value(y - at);
+}
+
+// Rows a slice of Graphlib's joined rows holds at least: under it, threads cost more than the
+// fresh pages they touch.
+constexpr std::size_t kMinSliceRows = std::size_t{1} << 14;
+
+void Reader::copyGraphlib(const Reader& next, const GraphlibPlace& place,
+                          std::vector<RowBits>& slice, std::size_t first) {
+  copyValues(slice, first, place.carried, place.carriedAt, next.carried_.size(),
+             [&](std::size_t i) { return next.carried_[i]; });
   for (std::size_t b = 0; b < 3; ++b) {
     if (next.titleLine_[b] == 0) continue;
-    for (std::size_t i = 0; i < next.blockRows_[b]; ++i)
-      planeOf(rows_[place.at[b] + i], b) = planeOf(next.rows_[i], b);
+    copyValues(slice, first, b, place.at[b], next.blockRows_[b],
+               [&](std::size_t i) { return planeOf(next.rows_[i], b); });
   }
 }
 
@@ -416,16 +440,29 @@ bool Reader::joinGraphlib(std::vector<std::optional<Reader>>& parts, int threads
   // A row is made by the first block to reach it, as a read on one thread makes it.
   const std::size_t rows =
       std::max(rows_.size(), *std::max_element(blockRows_.begin(), blockRows_.end()));
-  if (rows > rows_.size()) {
-    const auto edge = static_cast<std::uint64_t>(ky::edge(layoutSize(*layout_)));
-    if (rows * edge > maxPixels_) tooLong(0, maxPixels_);
-    rows_.resize(rows, RowBits{32, 0, 0, 0});
-  }
-  runTasks(threads, static_cast<int>(parts.size()), [&](int k) {
-    const auto i = static_cast<std::size_t>(k);
-    copyGraphlib(*parts[i], places[i]);
-    parts[i].reset();
+  const auto edge = static_cast<std::uint64_t>(ky::edge(layoutSize(*layout_)));
+  if (rows * edge > maxPixels_) tooLong(0, maxPixels_);
+  // The joined rows are made in slices, each by the thread that fills it: made here at once, their
+  // fresh pages (16 bytes a row) took longer than reading the parts.
+  const std::size_t count = std::clamp<std::size_t>(
+      rows / kMinSliceRows, 1, static_cast<std::size_t>(kPartsPerThread * std::max(1, threads)));
+  std::vector<std::vector<RowBits>> slices(count);
+  runTasks(threads, static_cast<int>(count), [&](int s) {
+    const auto k = static_cast<std::size_t>(s);
+    const std::size_t first = rows * k / count;
+    const std::size_t end = rows * (k + 1) / count;
+    std::vector<RowBits>& slice = slices[k];
+    slice.reserve(end - first);
+    // This part's own rows (before the others) hold each plane's values as far as it read them.
+    for (std::size_t y = first; y < std::min(end, rows_.size()); ++y) slice.push_back(rows_[y]);
+    slice.resize(end - first, RowBits{32, 0, 0, 0});
+    for (std::size_t i = 0; i < parts.size(); ++i) copyGraphlib(*parts[i], places[i], slice, first);
   });
+  parts.clear();
+  joinedRows_ = rows - slices.front().size();
+  rows_ = std::move(slices.front());
+  joined_.assign(std::make_move_iterator(slices.begin() + 1),
+                 std::make_move_iterator(slices.end()));
   return true;
 }
 
@@ -573,10 +610,6 @@ std::int32_t SpritePlanes::point(int x, int y) const {
 }
 
 namespace {
-
-// Parts of the text under this are not worth a thread.
-constexpr std::size_t kMinPartBytes = std::size_t{256} << 10;
-constexpr int kPartsPerThread = 4;
 
 // Reads the scanner's lines into reader, until the text ends or, with untilSettled, the layout
 // is settled.

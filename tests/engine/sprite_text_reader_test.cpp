@@ -499,6 +499,23 @@ TEST_P(ThreadedRead, GivesTheRowsOfOneThread) {
 INSTANTIATE_TEST_SUITE_P(AllLayouts, ThreadedRead, ::testing::ValuesIn(kLayouts),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Enough Graphlib rows for the join to make them in several slices on the threads, their borders
+// inside sprites and far from the parts' own.
+TEST(ThreadedRead, GraphlibJoinedInSlicesGivesTheRowsOfOneThread) {
+  constexpr int kSprites = 1600;
+  ConvertSettings settings = headerVariants(kLayouts[2])[3];
+  const RowSource sheet = randomSheet(32, kSprites, 99);
+  const std::string text = decorated(convert(sheet, kSprites, settings), 5);
+  const Outcome one = outcome([&] { return readSpriteText(text, {}); });
+  ASSERT_EQ(one.layout, TextLayout::Graphlib) << one.line << " " << one.reason;
+  for (const ReadThreads threads : {ReadThreads{4, 70001}, ReadThreads{3, 0}}) {
+    const Outcome many = outcome([&] {
+      return readSpriteText(text, {}, std::numeric_limits<std::uint64_t>::max(), threads);
+    });
+    EXPECT_TRUE(many == one) << threads.threads << " threads: " << many.reason;
+  }
+}
+
 // A line replaced, removed or added at a given line of Ky's text: a fault in some part.
 struct Fault {
   const char* name;
