@@ -16,9 +16,13 @@ constexpr std::size_t kPaletteBytes =
     sizeof kSpriteBitmapPalette / sizeof kSpriteBitmapPalette[0] * 4;
 constexpr std::size_t kPixelOffset = kFileHeader + kInfoHeader + kPaletteBytes;
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dots an inch
-constexpr std::size_t kChunk = 1 << 16;
-// Bands of rows a thread may have made and waiting for their turn.
+// Bands of rows a thread may have made and waiting for their turn, and all of them at most.
 constexpr int kBandsPerThread = 4;
+// Bands of rows between these sizes, a few a thread: with 64 KiB ones on a large bitmap, handing
+// them over in order took three times as long as making them.
+constexpr std::size_t kMinBand = std::size_t{64} << 10;
+constexpr std::size_t kMaxBand = std::size_t{1} << 20;
+constexpr std::size_t kInFlightBytes = std::size_t{32} << 20;
 
 // Each bit of a byte spread to bit 0 of its own byte, the top bit into byte 0.
 constexpr std::array<std::uint64_t, 256> makeSpreadTable() {
@@ -109,6 +113,28 @@ void putHeaders(char* p, const SpritePlanes& sprites, int columns, const ShadeSe
   for (const std::uint32_t colour : spriteBitmapPalette(shades)) putLe32(p, colour);  // B, G, R, 0
 }
 
+// Rows 0 .. rows-1 of `width` bytes each, made in bands from the bottom by put(first, last, out)
+// on up to `threads` threads, the first band holding the last rows, handed to sink in order.
+template <typename Put>
+void writeBands(std::size_t rows, std::size_t width, int threads, Put put, TextSink& sink) {
+  const int most = std::max(1, threads);
+  const std::size_t share = rows * width / static_cast<std::size_t>(kBandsPerThread * most);
+  const std::size_t bandRows =
+      std::max<std::size_t>(1, std::clamp(share, kMinBand, kMaxBand) / width);
+  const int bands = static_cast<int>((rows + bandRows - 1) / bandRows);
+  const auto produce = [&](int band, std::string& buffer) {
+    const std::size_t last = rows - static_cast<std::size_t>(band) * bandRows;
+    const std::size_t first = last - std::min(bandRows, last);
+    buffer.resize((last - first) * width);
+    put(first, last, buffer.data());
+  };
+  // Each thread started has a few bands to make, or it would cost more than it saves.
+  const int used = std::clamp(bands / kBandsPerThread, 1, most);
+  const auto inFlight = static_cast<int>(std::clamp<std::size_t>(
+      kInFlightBytes / (bandRows * width), 1, static_cast<std::size_t>(kBandsPerThread * used)));
+  writeInOrder(used, bands, inFlight, produce, sink);
+}
+
 }  // namespace
 
 std::array<std::uint32_t, 5> spriteBitmapPalette(const ShadeSet& shades) {
@@ -135,20 +161,10 @@ void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink,
   std::array<char, kPixelOffset> headers;
   putHeaders(headers.data(), sprites, 1, shades);
   sink.write(std::string_view(headers.data(), headers.size()));
-  // Bands of rows from the bottom, the first band holding the last rows.
-  const std::size_t rows = sprites.rowCount();
-  const auto width = static_cast<std::size_t>(sprites.width());
-  const std::size_t bandRows = kChunk / width;
-  const int bands = static_cast<int>((rows + bandRows - 1) / bandRows);
-  const auto produce = [&](int band, std::string& buffer) {
-    const std::size_t last = rows - static_cast<std::size_t>(band) * bandRows;
-    const std::size_t first = last - std::min(bandRows, last);
-    buffer.resize((last - first) * width);
-    putRowsUpward(sprites, first, last, buffer.data());
+  const auto put = [&](std::size_t first, std::size_t last, char* out) {
+    putRowsUpward(sprites, first, last, out);
   };
-  // Each thread started has a few bands to make, or it would cost more than it saves.
-  const int used = std::clamp(bands / kBandsPerThread, 1, std::max(1, threads));
-  writeInOrder(used, bands, kBandsPerThread * used, produce, sink);
+  writeBands(sprites.rowCount(), static_cast<std::size_t>(sprites.width()), threads, put, sink);
 }
 
 std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns) {
@@ -169,18 +185,11 @@ void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, Text
   std::array<char, kPixelOffset> headers;
   putHeaders(headers.data(), sprites, columns, shades);
   sink.write(std::string_view(headers.data(), headers.size()));
-  const std::size_t rows = gridRows(sprites, columns);
-  const auto width = static_cast<std::size_t>(sprites.width()) * static_cast<std::size_t>(columns);
-  const std::size_t bandRows = std::max<std::size_t>(1, kChunk / width);
-  const int bands = static_cast<int>((rows + bandRows - 1) / bandRows);
-  const auto produce = [&](int band, std::string& buffer) {
-    const std::size_t last = rows - static_cast<std::size_t>(band) * bandRows;
-    const std::size_t first = last - std::min(bandRows, last);
-    buffer.resize((last - first) * width);
-    putGridRowsUpward(sprites, columns, first, last, buffer.data());
+  const auto put = [&](std::size_t first, std::size_t last, char* out) {
+    putGridRowsUpward(sprites, columns, first, last, out);
   };
-  const int used = std::clamp(bands / kBandsPerThread, 1, std::max(1, threads));
-  writeInOrder(used, bands, kBandsPerThread * used, produce, sink);
+  const auto width = static_cast<std::size_t>(sprites.width()) * static_cast<std::size_t>(columns);
+  writeBands(gridRows(sprites, columns), width, threads, put, sink);
 }
 
 std::string spriteBitmap(const SpritePlanes& sprites) {
