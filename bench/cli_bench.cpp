@@ -1,6 +1,7 @@
 // ky-convert against cat on 16×16 sheets: time and peak memory, run side by side.
 //
 //   cli_bench [--runs N] [--keep] [KY_CONVERT [ARGUMENT...]]
+//   cli_bench --sheet EDGE SPRITES PATH
 //
 // Writes /tmp/ky-cli-bench-PID-{4,65536,262144}.bmp (and the text ky-convert makes of them), then,
 // for each size, runs `cat picture`, `cat text`, `ky-convert --size 16 --masked ARGUMENT...
@@ -9,7 +10,8 @@
 //   ky-convert <= 1.5 × (cat picture + cat text) for 4 sprites, 2.5 × for 65,536, 2 × for
 //   262,144; 4× the sprites <= 4.4× the time; peak memory <= picture + text + 64 MB;
 //   --reverse <= 2 × the forward conversion, both on the default threads.
-// Exits 1 when a budget is missed.
+// Exits 1 when a budget is missed. With --sheet it only writes such a sheet of SPRITES sprites
+// EDGE (16 or 32) pixels wide at PATH, for timing ky-convert by hand (bench/interleave.py).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -42,11 +44,12 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// 16 pixels wide, sprites drawn as runs of the four shades and a background colour, the way a
-// paint program leaves them.
-void writeSheet(const std::string& path, int sprites) {
-  const std::uint32_t height = static_cast<std::uint32_t>(sprites) * 16;
-  const std::uint32_t stride = 16 * 3;
+// A column of sprites `edge` pixels wide, drawn as runs of the four shades and a background
+// colour, the way a paint program leaves them.
+void writeSheet(const std::string& path, int sprites, int edge = 16) {
+  const auto width = static_cast<std::uint32_t>(edge);
+  const std::uint32_t height = static_cast<std::uint32_t>(sprites) * width;
+  const std::uint32_t stride = width * 3;
   std::vector<std::uint8_t> header;
   header.push_back('B');
   header.push_back('M');
@@ -54,7 +57,7 @@ void writeSheet(const std::string& path, int sprites) {
   put32(header, 0);
   put32(header, 54);
   put32(header, 40);
-  put32(header, 16);
+  put32(header, width);
   put32(header, height);
   header.push_back(1);
   header.push_back(0);
@@ -75,7 +78,7 @@ void writeSheet(const std::string& path, int sprites) {
   for (std::uint32_t y = 0; y < height; y += 4096) {
     const std::uint32_t n = std::min<std::uint32_t>(4096, height - y);
     std::uint8_t* p = rows.data();
-    for (std::uint32_t i = 0; i < n * 16; ++i) {
+    for (std::uint32_t i = 0; i < n * width; ++i) {
       if (runLeft == 0) {
         seed = seed * 1664525u + 1013904223u;
         colour = kShades[(seed >> 16) % 5];
@@ -213,6 +216,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> program = {KY_CONVERT_PATH};
   int runs = 7;
   bool keep = false;
+  if (argc == 5 && std::strcmp(argv[1], "--sheet") == 0) {
+    writeSheet(argv[4], std::max(1, std::atoi(argv[3])), std::atoi(argv[2]) == 32 ? 32 : 16);
+    return 0;
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
