@@ -1,6 +1,9 @@
 #include "cli/job_threads.h"
 
+#include <sched.h>
 #include <sys/resource.h>
+
+#include <algorithm>
 
 #include "engine/parallel/task_pool.h"
 
@@ -15,6 +18,12 @@ int jobThreads(int jobs) {
     rlimit limit{};
     if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return 1;
   }
+  // The processors this process may run on (taskset, a container's share), not all the
+  // machine's: threads past them only wait for each other.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    return std::clamp(CPU_COUNT(&allowed), 1, hardwareThreads());
   return hardwareThreads();
 }
 

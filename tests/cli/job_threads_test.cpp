@@ -1,0 +1,36 @@
+#include "cli/job_threads.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+namespace ky {
+namespace {
+
+bool addressSpaceLimited() {
+  for (const auto resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+  return false;
+}
+
+// As under `taskset -c 8,9`: the default is the processors the process may run on, however many
+// the machine has.
+TEST(JobThreads, DefaultFollowsTheProcessorsAllowed) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+    if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &two);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+  const int threads = jobThreads(0);
+  const int asked = jobThreads(5);
+  ::sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(threads, addressSpaceLimited() ? 1 : CPU_COUNT(&two));
+  EXPECT_EQ(asked, 5);
+}
+
+}  // namespace
+}  // namespace ky
