@@ -57,9 +57,18 @@ bool decodeInBands(PictureBuilder& whole, const DecodeOptions& options,
     };
     bands.emplace_back(whole, edge(k), edge(k + 1));
   }
+  // The bands are handed out a thread's share apart: the picture's fresh pages are 2 MiB each,
+  // and neighbouring bands decoded at once waited for the one thread clearing their page.
+  const int threads = std::min(options.threads, count);
+  const int stride = (count + threads - 1) / threads;
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(count));
+  for (int j = 0; j < stride; ++j)
+    for (int k = j; k < count; k += stride) order.push_back(k);
   try {
-    runTasks(options.threads, count,
-             [&](int k) { decodeBand(bands[static_cast<std::size_t>(k)]); });
+    runTasks(options.threads, count, [&](int i) {
+      decodeBand(bands[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
+    });
   } catch (const PictureError&) {
     return false;
   }
