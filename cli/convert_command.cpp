@@ -46,8 +46,9 @@ int printColours(const Picture& picture, SpriteSize size, const GridSource* grid
   return kExitOk;
 }
 
-Picture readPicture(const std::string& path, const ConvertOptions& options, int threads) {
-  DecodeOptions decoding{threads};
+Picture readPicture(const std::string& path, const ConvertOptions& options, TaskPool& pool) {
+  DecodeOptions decoding{pool.threads()};
+  decoding.pool = &pool;
   // A grid reads every column; a column of sprites only the first ones, which keeps memory low.
   if (options.sheet.grid) decoding.columns = INT_MAX;
   if (path == "-") return readPictureDescriptor(STDIN_FILENO, decoding);
@@ -55,14 +56,14 @@ Picture readPicture(const std::string& path, const ConvertOptions& options, int 
 }
 
 // Every picture of the run, in order; none when one fails, which is told.
-std::optional<std::vector<StackPart>> readParts(const ConvertOptions& options, int threads) {
+std::optional<std::vector<StackPart>> readParts(const ConvertOptions& options, TaskPool& pool) {
   std::vector<StackPart> parts;
   for (const std::string& path : options.pictures) {
     StackPart part;
     part.path = path;
     part.subject = path == "-" ? std::string(kStandardInput) : path;
     try {
-      part.picture = readPicture(path, options, threads);
+      part.picture = readPicture(path, options, pool);
     } catch (const PictureError& e) {
       complain(part.subject, e.what());
       return std::nullopt;
@@ -114,12 +115,12 @@ bool tell(const std::vector<PartMessage>& warnings, bool strict) {
 // The text of source, streamed out as it is made (holding all of it would cost as much as making
 // it), then the C declarations and the dependency file.
 RunOutcome deliver(const ConvertOptions& options, const PixelSource& source, int count,
-                   std::size_t warnings, const std::string& subject, int threads) {
+                   std::size_t warnings, const std::string& subject, TaskPool& pool) {
   RunOutcome outcome;
   outcome.warnings = warnings;
   const ConvertSettings settings = settingsForSheet(options, count);
   const auto produce = [&](TextSink& sink) {
-    convertSheet(source, count, settings, ConversionThreads{threads}, sink);
+    convertSheet(source, count, settings, ConversionThreads{pool.threads(), 0, &pool}, sink);
   };
   constexpr std::string_view kOutOfMemory = "mémoire insuffisante, réessayez avec moins de sprites";
   if (!deliverResult(options.output, subject, kOutOfMemory, produce)) return outcome;
@@ -136,7 +137,7 @@ RunOutcome deliver(const ConvertOptions& options, const PixelSource& source, int
 
 // One picture read its own way: cut into a grid of cells, in the user's shades or snapped, or
 // with a preview beside the text.
-RunOutcome convertSingle(ConvertOptions options, const StackPart& part, int threads) {
+RunOutcome convertSingle(ConvertOptions options, const StackPart& part, TaskPool& pool) {
   const Picture& picture = part.picture;
   const std::string& subject = part.subject;
   const SpriteSize size = options.settings.size;
@@ -191,14 +192,15 @@ RunOutcome convertSingle(ConvertOptions options, const StackPart& part, int thre
   if (options.colour.preview &&
       !writePreview(options, subject, picture, grid ? &*grid : nullptr, count, size))
     return {};
-  return deliver(options, source, count, warnings.size(), subject, threads);
+  return deliver(options, source, count, warnings.size(), subject, pool);
 }
 
 }  // namespace
 
 RunOutcome convertOnce(const ConvertOptions& given) {
-  const int threads = jobThreads(given.jobs);
-  std::optional<std::vector<StackPart>> parts = readParts(given, threads);
+  // One set of threads for decoding and converting, each taking as many as its work pays for.
+  TaskPool pool(jobThreads(given.jobs));
+  std::optional<std::vector<StackPart>> parts = readParts(given, pool);
   if (!parts) return {};
 
   ConvertOptions options = given;
@@ -212,7 +214,7 @@ RunOutcome convertOnce(const ConvertOptions& given) {
   const bool ownWay = options.sheet.grid || !options.colour.matching.isStandard() ||
                       options.colour.preview.has_value();
   if (parts->size() == 1 && (ownWay || options.colours))
-    return convertSingle(options, parts->front(), threads);
+    return convertSingle(options, parts->front(), pool);
 
   const PictureStack stack(std::move(*parts), size);
   if (options.nameFromFile) {
@@ -238,7 +240,7 @@ RunOutcome convertOnce(const ConvertOptions& given) {
   std::string subject;
   for (const StackPart& part : stack.parts())
     subject += (subject.empty() ? "" : ", ") + part.subject;
-  return deliver(options, stack.source(), count, warnings.size(), subject, threads);
+  return deliver(options, stack.source(), count, warnings.size(), subject, pool);
 }
 
 int runConvert(const ConvertOptions& options) {

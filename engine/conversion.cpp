@@ -62,7 +62,7 @@ void convertSheet(const PixelSource& source, int count, const ConvertSettings& s
       AppendSink chunk(buffer);
       passes->write(pass, {first, last}, quiet, chunk);
     };
-    writeInOrder(threads.threads, chunks, inFlight, produce, sink);
+    writeInOrder(threads.threads, chunks, inFlight, produce, sink, threads.pool);
   }
   if (!passes->closing().empty()) sink.write(passes->closing());
 }

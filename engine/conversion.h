@@ -4,6 +4,7 @@
 
 #include "engine/conversion_observer.h"
 #include "engine/convert_settings.h"
+#include "engine/parallel/task_pool.h"
 #include "engine/sprite_sheet.h"
 #include "engine/text_sink.h"
 
@@ -17,7 +18,8 @@ void convertSheet(const PixelSource& source, int count, const ConvertSettings& s
 // How ky-convert shares a conversion among threads.
 struct ConversionThreads {
   int threads = 1;
-  int chunkSprites = 0;  // sprites a chunk holds; 0: about 256 KiB of text each
+  int chunkSprites = 0;      // sprites a chunk holds; 0: about 256 KiB of text each
+  TaskPool* pool = nullptr;  // the threads already started, when there are
 };
 
 // The same text made on up to threads.threads threads: ranges of sprites, each into its own

@@ -93,10 +93,11 @@ class ChunkWindow {
 }  // namespace
 
 void writeInOrder(int threads, int count, int inFlight,
-                  const std::function<void(int, std::string&)>& produce, TextSink& sink) {
+                  const std::function<void(int, std::string&)>& produce, TextSink& sink,
+                  TaskPool* pool) {
   if (count <= 0) return;
   ChunkWindow window(std::max(1, inFlight), sink);
-  runTasks(threads, count, [&](int i) {
+  runTasks(pool, threads, count, [&](int i) {
     std::string buffer;
     if (!window.enter(i, buffer)) return;
     try {

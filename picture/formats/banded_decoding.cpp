@@ -66,7 +66,7 @@ bool decodeInBands(PictureBuilder& whole, const DecodeOptions& options,
   for (int j = 0; j < stride; ++j)
     for (int k = j; k < count; k += stride) order.push_back(k);
   try {
-    runTasks(options.threads, count, [&](int i) {
+    runTasks(options.pool, options.threads, count, [&](int i) {
       decodeBand(bands[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
     });
   } catch (const PictureError&) {
@@ -80,7 +80,7 @@ bool decodeInBands(PictureBuilder& whole, const DecodeOptions& options,
   whole.adoptColours(merged);
   // Sprite sheets' bands mostly agree: then no thread starts for nothing.
   if (std::find(remapped.begin(), remapped.end(), true) == remapped.end()) return true;
-  runTasks(options.threads, count, [&](int k) {
+  runTasks(options.pool, options.threads, count, [&](int k) {
     const auto i = static_cast<std::size_t>(k);
     if (remapped[i]) remapRows(bands[i], maps[i]);
   });

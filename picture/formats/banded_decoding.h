@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/parallel/task_pool.h"
 #include "picture/model/colour_interner.h"
 #include "picture/model/picture_builder.h"
 
@@ -16,6 +17,8 @@ struct DecodeOptions {
   std::int64_t bandPixels = std::int64_t{1} << 18;
   // The columns kept (Picture::keptWidth()): what the sprites read, unless more are asked for.
   int columns = Picture::kKeptColumns;
+  // The threads already started, when there are; the conversion then runs on the same.
+  TaskPool* pool = nullptr;
 };
 
 // Rows first .. end-1 of a picture being built, decoded apart from the others (on a thread of
