@@ -11,6 +11,7 @@
 #include "cli/diagnostics.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
+#include "engine/parallel/task_pool.h"
 #include "engine/sprite_binary_reader.h"
 #include "picture/files/input_bytes.h"
 #include "picture/model/picture.h"
@@ -58,11 +59,12 @@ int reverseInput(const InputBytes& input, const std::string& subject,
                  const ReverseOptions& options) {
   const auto bytes = input.bytes();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const int threads = jobThreads(options.jobs);
+  // One set of threads for reading the text and making the bitmap.
+  TaskPool pool(jobThreads(options.jobs));
   std::optional<SpritePlanes> sprites;
   try {
     sprites = options.binary ? readBinaryForBitmap(text, options.layout)
-                             : readTextForBitmap(text, options.layout, threads);
+                             : readTextForBitmap(text, options.layout, pool.threads(), &pool);
   } catch (const SpriteBinaryError& e) {
     if (refuseIfChanged(input, subject)) return kExitBadInput;
     complain(subject, e.what());
@@ -87,7 +89,7 @@ int reverseInput(const InputBytes& input, const std::string& subject,
     return kExitBadInput;
   }
   const bool written = deliverResult(options.output, subject, kNoMemory, [&](TextSink& sink) {
-    writeSpriteGrid(*sprites, options.columns, threads, sink, options.shades);
+    writeSpriteGrid(*sprites, options.columns, pool.threads(), sink, options.shades, &pool);
   });
   return written ? kExitOk : kExitBadInput;
 }

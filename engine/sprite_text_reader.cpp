@@ -136,7 +136,7 @@ class Reader {
   // Adds Graphlib's parts, read in this order after this one: where each part's values go is
   // settled here in order, then they are copied there on up to `threads` threads, each part's
   // into rows of its own. False as append() is.
-  bool joinGraphlib(std::vector<std::optional<Reader>>& parts, int threads);
+  bool joinGraphlib(std::vector<std::optional<Reader>>& parts, const ReadThreads& threads);
   SpritePlanes finish(std::string_view text, int lastLine);
 
  private:
@@ -433,7 +433,7 @@ void Reader::copyGraphlib(const Reader& next, const GraphlibPlace& place,
   }
 }
 
-bool Reader::joinGraphlib(std::vector<std::optional<Reader>>& parts, int threads) {
+bool Reader::joinGraphlib(std::vector<std::optional<Reader>>& parts, const ReadThreads& threads) {
   std::vector<GraphlibPlace> places(parts.size());
   for (std::size_t k = 0; k < parts.size(); ++k)
     if (!planGraphlib(*parts[k], places[k])) return false;
@@ -445,9 +445,10 @@ bool Reader::joinGraphlib(std::vector<std::optional<Reader>>& parts, int threads
   // The joined rows are made in slices, each by the thread that fills it: made here at once, their
   // fresh pages (16 bytes a row) took longer than reading the parts.
   const std::size_t count = std::clamp<std::size_t>(
-      rows / kMinSliceRows, 1, static_cast<std::size_t>(kPartsPerThread * std::max(1, threads)));
+      rows / kMinSliceRows, 1,
+      static_cast<std::size_t>(kPartsPerThread * std::max(1, threads.threads)));
   std::vector<std::vector<RowBits>> slices(count);
-  runTasks(threads, static_cast<int>(count), [&](int s) {
+  runTasks(threads.pool, threads.threads, static_cast<int>(count), [&](int s) {
     const auto k = static_cast<std::size_t>(s);
     const std::size_t first = rows * k / count;
     const std::size_t end = rows * (k + 1) / count;
@@ -684,7 +685,7 @@ std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed
     return head.finish(text, scanner.line());
   }
   std::vector<std::optional<Reader>> parts(static_cast<std::size_t>(count));
-  runTasks(threads.threads, count, [&](int i) {
+  runTasks(threads.pool, threads.threads, count, [&](int i) {
     const auto at = static_cast<std::size_t>(i);
     const std::string_view lines = rest.substr(starts[at], starts[at + 1] - starts[at]);
     Reader& part = parts[at].emplace(Reader::part(head.layout(), maxPixels));
@@ -693,7 +694,7 @@ std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed
     feed(part, partScanner, false);
   });
   if (head.layout() == TextLayout::Graphlib) {
-    if (!head.joinGraphlib(parts, threads.threads)) return std::nullopt;
+    if (!head.joinGraphlib(parts, threads)) return std::nullopt;
     return head.finish(text, 0);
   }
   for (std::optional<Reader>& part : parts) {

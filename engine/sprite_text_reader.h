@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/convert_settings.h"
+#include "engine/parallel/task_pool.h"
 #include "engine/pixel_source.h"
 #include "engine/row_bits.h"
 #include "engine/sprite_size.h"
@@ -79,6 +80,7 @@ SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
 struct ReadThreads {
   int threads = 1;
   std::size_t partBytes = 0;  // text a part holds; 0: a few parts a thread, none under 256 KiB
+  TaskPool* pool = nullptr;   // the threads already started, when there are
 };
 
 // The same planes read on up to threads.threads threads: past the lines that settle the layout,

@@ -6,10 +6,11 @@
 
 namespace ky {
 
-SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads) {
+SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads,
+                               TaskPool* pool) {
   // What is written must load again, in Ky or here.
   return readSpriteText(text, options, static_cast<std::uint64_t>(Picture::kMaxPixels),
-                        ReadThreads{threads});
+                        ReadThreads{threads, 0, pool});
 }
 
 void reverseText(std::string_view text, const LayoutOptions& options, TextSink& sink) {

@@ -116,7 +116,8 @@ void putHeaders(char* p, const SpritePlanes& sprites, int columns, const ShadeSe
 // Rows 0 .. rows-1 of `width` bytes each, made in bands from the bottom by put(first, last, out)
 // on up to `threads` threads, the first band holding the last rows, handed to sink in order.
 template <typename Put>
-void writeBands(std::size_t rows, std::size_t width, int threads, Put put, TextSink& sink) {
+void writeBands(std::size_t rows, std::size_t width, int threads, Put put, TextSink& sink,
+                TaskPool* pool) {
   const int most = std::max(1, threads);
   const std::size_t share = rows * width / static_cast<std::size_t>(kBandsPerThread * most);
   const std::size_t bandRows =
@@ -132,7 +133,7 @@ void writeBands(std::size_t rows, std::size_t width, int threads, Put put, TextS
   const int used = std::clamp(bands / kBandsPerThread, 1, most);
   const auto inFlight = static_cast<int>(std::clamp<std::size_t>(
       kInFlightBytes / (bandRows * width), 1, static_cast<std::size_t>(kBandsPerThread * used)));
-  writeInOrder(used, bands, inFlight, produce, sink);
+  writeInOrder(used, bands, inFlight, produce, sink, pool);
 }
 
 }  // namespace
@@ -157,14 +158,15 @@ void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink) {
 }
 
 void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink,
-                       const ShadeSet& shades) {
+                       const ShadeSet& shades, TaskPool* pool) {
   std::array<char, kPixelOffset> headers;
   putHeaders(headers.data(), sprites, 1, shades);
   sink.write(std::string_view(headers.data(), headers.size()));
   const auto put = [&](std::size_t first, std::size_t last, char* out) {
     putRowsUpward(sprites, first, last, out);
   };
-  writeBands(sprites.rowCount(), static_cast<std::size_t>(sprites.width()), threads, put, sink);
+  writeBands(sprites.rowCount(), static_cast<std::size_t>(sprites.width()), threads, put, sink,
+             pool);
 }
 
 std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns) {
@@ -177,9 +179,9 @@ std::size_t spriteGridSize(const SpritePlanes& sprites, int columns) {
 }
 
 void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink,
-                     const ShadeSet& shades) {
+                     const ShadeSet& shades, TaskPool* pool) {
   if (columns <= 1) {
-    writeSpriteBitmap(sprites, threads, sink, shades);
+    writeSpriteBitmap(sprites, threads, sink, shades, pool);
     return;
   }
   std::array<char, kPixelOffset> headers;
@@ -189,7 +191,7 @@ void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, Text
     putGridRowsUpward(sprites, columns, first, last, out);
   };
   const auto width = static_cast<std::size_t>(sprites.width()) * static_cast<std::size_t>(columns);
-  writeBands(gridRows(sprites, columns), width, threads, put, sink);
+  writeBands(gridRows(sprites, columns), width, threads, put, sink, pool);
 }
 
 std::string spriteBitmap(const SpritePlanes& sprites) {

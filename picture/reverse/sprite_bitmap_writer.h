@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/parallel/task_pool.h"
 #include "engine/shade_set.h"
 #include "engine/shades.h"
 #include "engine/sprite_text_reader.h"
@@ -30,7 +31,7 @@ std::size_t spriteBitmapSize(const SpritePlanes& sprites);
 void writeSpriteBitmap(const SpritePlanes& sprites, TextSink& sink);
 // The same bytes, bands of rows made on up to `threads` threads, handed to sink in order.
 void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink,
-                       const ShadeSet& shades = {});
+                       const ShadeSet& shades = {}, TaskPool* pool = nullptr);
 // The same bytes in one buffer.
 std::string spriteBitmap(const SpritePlanes& sprites);
 
@@ -39,7 +40,8 @@ std::string spriteBitmap(const SpritePlanes& sprites);
 std::size_t spriteGridSize(const SpritePlanes& sprites, int columns);
 // Its width and height in pixels.
 std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns);
+// The threads are pool's when there is one.
 void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink,
-                     const ShadeSet& shades = {});
+                     const ShadeSet& shades = {}, TaskPool* pool = nullptr);
 
 }  // namespace ky
