@@ -3,8 +3,9 @@
 # load weighs on each alike; prints each one's median and its ratio to the first, and the load
 # average before and after.
 #
-#   bench/interleave.py ROUNDS 'LABEL=COMMAND' ...
+#   bench/interleave.py ROUNDS [--against=LABEL] 'LABEL=COMMAND' ...
 #
+# The ratios are to the first command's median, or to LABEL's.
 #   bench/interleave.py 11 "old=main/bin/ky-convert --size 16 --masked sheet.bmp >/dev/null" \
 #       "new=build/bin/ky-convert --size 16 --masked sheet.bmp >/dev/null" \
 #       "cat=cat sheet.bmp >/dev/null; cat sheet.s >/dev/null"
@@ -15,7 +16,13 @@ import sys
 import time
 
 rounds = int(sys.argv[1])
-commands = [argument.split("=", 1) for argument in sys.argv[2:]]
+arguments = sys.argv[2:]
+against = None
+if arguments and arguments[0].startswith("--against="):
+    against = arguments.pop(0).split("=", 1)[1]
+commands = [argument.split("=", 1) for argument in arguments]
+if against is None:
+    against = commands[0][0]
 times = {label: [] for label, _ in commands}
 before = os.getloadavg()[0]
 for r in range(rounds):
@@ -24,8 +31,8 @@ for r in range(rounds):
         subprocess.run(command, shell=True, check=True)
         times[label].append(time.perf_counter() - start)
 after = os.getloadavg()[0]
-first = statistics.median(times[commands[0][0]])
+first = statistics.median(times[against])
 for label, _ in commands:
     median = statistics.median(times[label])
-    print(f"{label:>14}: {median * 1000:8.1f} ms  ({median / first:.2f}x of {commands[0][0]})")
+    print(f"{label:>14}: {median * 1000:8.1f} ms  ({median / first:.2f}x of {against})")
 print(f"load {before:.1f} -> {after:.1f}, {rounds} rounds")

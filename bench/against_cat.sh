@@ -1,0 +1,92 @@
+#!/bin/bash
+# ky-convert both ways against cat and against another build, as docs/PERFORMANCE.md gives them:
+# every case interleaved with bench/interleave.py (medians, the load before and after).
+#
+#   bench/against_cat.sh OLD_BIN NEW_BIN [ROUNDS] [CASES]
+#
+# OLD_BIN and NEW_BIN are two builds' bin folders (each with ky-convert; NEW_BIN with cli_bench,
+# which draws the sheets). CASES, any of: cat pipe one reverse (all four when not given). The
+# sheets and texts go to ${KY_BENCH_DIR:-/tmp/ky-against-cat}, made once and kept. To hold the
+# runs to some processors: taskset -c 8-14 bench/against_cat.sh ...
+set -euo pipefail
+old=$(realpath "$1")/ky-convert
+new=$(realpath "$2")/ky-convert
+sheet=$(realpath "$2")/cli_bench
+rounds=${3:-11}
+cases=${4:-cat pipe one reverse}
+here=$(dirname "$(realpath "$0")")
+dir=${KY_BENCH_DIR:-/tmp/ky-against-cat}
+mkdir -p "$dir"
+cd "$dir"
+
+interleave() { python3 "$here/interleave.py" "$rounds" "$@"; }
+
+# sheet EDGE SPRITES: the picture, drawn once.
+sheet() {
+  local file=p$1-$2.bmp
+  [ -f "$file" ] || "$sheet" --sheet "$1" "$2" "$file"
+  echo "$file"
+}
+
+# text FILE OPTIONS...: the text Ky makes of FILE, made once by the new build.
+text() {
+  local file=$1
+  shift
+  local out
+  out=${file%.bmp}$(echo "$@" | tr -d ' -').s
+  [ -f "$out" ] || "$new" "$@" "$file" -o "$out"
+  echo "$out"
+}
+
+for case in $cases; do
+  case $case in
+    cat)
+      for n in 4 4096 65536 262144; do
+        p=$(sheet 16 $n)
+        t=$(text "$p" --size 16 --masked)
+        echo "== $n 16x16 sprites, --size 16 --masked, against cat of picture and text"
+        interleave --against=cat "old=$old --size 16 --masked $p >/dev/null" \
+          "new=$new --size 16 --masked $p >/dev/null" \
+          "cat=cat $p >/dev/null; cat $t >/dev/null"
+      done
+      ;;
+    pipe)
+      p=$(sheet 16 65536)
+      t=$(text "$p" --size 16 --masked)
+      echo "== 65536 16x16 sprites into a pipe, against cat of the text into the same pipe"
+      interleave --against=cat "old=$old --size 16 --masked $p | cat >/dev/null" \
+        "new=$new --size 16 --masked $p | cat >/dev/null" \
+        "cat=cat $t | cat >/dev/null"
+      ;;
+    one)
+      for n in 4096 65536 262144; do
+        p=$(sheet 16 $n)
+        echo "== $n 16x16 sprites, -j 1 and the default"
+        interleave --against=old-j1 "old-j1=$old -j 1 --size 16 --masked $p >/dev/null" \
+          "new-j1=$new -j 1 --size 16 --masked $p >/dev/null" \
+          "old=$old --size 16 --masked $p >/dev/null" \
+          "new=$new --size 16 --masked $p >/dev/null"
+      done
+      ;;
+    reverse)
+      for n in 65536 131072; do
+        small=$(sheet 16 $n)
+        large=$(sheet 32 $n)
+        for layout in "16 --masked" "16" "32" "32 --format genlib"; do
+          case $layout in 16*) p=$small ;; *) p=$large ;; esac
+          # shellcheck disable=SC2086
+          t=$(text "$p" --size $layout)
+          echo "== $n sprites, --size $layout: forward and --reverse"
+          interleave --against=new "old=$old --size $layout $p >/dev/null" \
+            "new=$new --size $layout $p >/dev/null" \
+            "new-reverse=$new --reverse $t >/dev/null" \
+            "old-reverse=$old --reverse $t >/dev/null"
+        done
+      done
+      ;;
+    *)
+      echo "against_cat.sh: unknown case $case (cat, pipe, one, reverse)" >&2
+      exit 2
+      ;;
+  esac
+done
