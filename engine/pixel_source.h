@@ -20,6 +20,9 @@ class PixelSource {
   virtual void classifyRow(int y, int n, PixelClass* out) const;
   // The same for x = x0 .. x0+n-1: a row of a sprite that is not at the left edge (a grid's).
   virtual void classifySpan(int x0, int y, int n, PixelClass* out) const;
+  // True when point() gives -1 for no pixel inside width × height: its sprites are then counted
+  // from its height instead of probed one by one (a cache miss each, on one thread).
+  virtual bool outsideOnlyPastEdges() const { return false; }
 };
 
 }  // namespace ky

@@ -1,5 +1,6 @@
 #include "engine/sprite_sheet.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,11 @@ namespace ky {
 
 int countSprites(const PixelSource& source, SpriteSize size) {
   const int s = edge(size);
+  // The probes below (at x = 0) end at the first multiple of s at or past the height.
+  if (source.outsideOnlyPastEdges()) {
+    const int height = source.width() > 0 ? source.height() : 0;
+    return std::max(1, height / s + (height % s != 0 ? 1 : 0));
+  }
   int y = 0;
   std::int32_t last = 0;
   // Probing rather than dividing the height: black (0) at a probe row still counts as inside.

@@ -43,6 +43,7 @@ class Picture final : public PixelSource {
   // Past the kept columns (but inside the picture) a point reads as transparent: nothing reads it.
   std::int32_t point(int x, int y) const override;
   int width() const override { return width_; }
+  bool outsideOnlyPastEdges() const override { return true; }
   int height() const override { return height_; }
   void classifyRow(int y, int n, PixelClass* out) const override;
   void classifySpan(int x0, int y, int n, PixelClass* out) const override;

@@ -116,6 +116,27 @@ TEST(CountSpritesWidth, NarrowOrWideSheetsCountByHeightAlone) {
   EXPECT_EQ(countSprites(ColourSource(0, 0), SpriteSize::Small), 1);
 }
 
+// A source that says it answers -1 only past its edges is counted from its height: the count the
+// probes give, and none of them made.
+TEST(CountSpritesWidth, FromTheHeightTheCountOfTheProbes) {
+  class Edged final : public ColourSource {
+   public:
+    using ColourSource::ColourSource;
+    bool outsideOnlyPastEdges() const override { return true; }
+  };
+  for (const SpriteSize size : {SpriteSize::Small, SpriteSize::Large}) {
+    for (const int width : {0, 1, 16, 40}) {
+      for (int height = 0; height <= 100; ++height) {
+        const ColourSource probed(width, height);
+        const Edged edged(width, height);
+        EXPECT_EQ(countSprites(edged, size), countSprites(probed, size))
+            << width << " x " << height << ", edge " << edge(size);
+        EXPECT_EQ(edged.reads(), 0u);
+      }
+    }
+  }
+}
+
 // --- Validation -------------------------------------------------------------------------------
 
 struct ReportCase {
