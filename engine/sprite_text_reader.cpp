@@ -147,6 +147,7 @@ class Reader {
   void genlib(const DataLine& d, int line);
   void graphlib(const DataLine& d, int line);
   void push(const RowBits& row, int line);
+  std::size_t room(std::size_t seen, std::size_t blocks) const;
   void grow();
   void sizeLine(int line);
   bool appendSizeLines(const Reader& next, std::size_t block, std::size_t offset);
@@ -302,6 +303,8 @@ void Reader::graphlib(const DataLine& d, int line) {
     wrongLine(d, line, 0);
   }
   if (block_ == kCarried) {
+    // A part's carried values are most of its lines: doubling would touch twice their memory.
+    if (carried_.size() == carried_.capacity()) carried_.reserve(room(carried_.size(), 1));
     carried_.push_back(d.values[0]);
     return;
   }
@@ -478,22 +481,25 @@ void Reader::push(const RowBits& row, int line) {
   }
 }
 
-// Room for the rows the rest of the text holds at the rate seen so far, once there are enough to
-// tell, but never more than 64 times the rows seen: a few rows and a long comment reserve little.
-void Reader::grow() {
-  const std::size_t rows = rows_.size();
-  std::size_t want = std::max<std::size_t>(1024, rows * 2);
-  if (scanner_ != nullptr && rows >= 4096) {
+// Room for the rows the rest of the text holds at the rate seen so far (`seen` of them made in
+// `blocks` of the text's blocks), once there are enough to tell, but never more than 64 times the
+// rows seen: a few rows and a long comment reserve little.
+std::size_t Reader::room(std::size_t seen, std::size_t blocks) const {
+  std::size_t want = std::max<std::size_t>(1024, seen * 2);
+  if (scanner_ != nullptr && seen >= 4096) {
     const auto read = static_cast<std::size_t>(scanner_->position() - text_.data());
-    // Graphlib's rows are made in its first block, a third of the text.
-    const std::size_t blocks = *layout_ == TextLayout::Graphlib ? 3 : 1;
-    const double estimate = static_cast<double>(rows) * static_cast<double>(text_.size()) /
+    const double estimate = static_cast<double>(seen) * static_cast<double>(text_.size()) /
                             static_cast<double>(std::max<std::size_t>(read, 1) * blocks) * 1.0625;
-    want = std::clamp(static_cast<std::size_t>(estimate), rows + rows / 2, rows * 64);
+    want = std::clamp(static_cast<std::size_t>(estimate), seen + seen / 2, seen * 64);
   }
   const auto edge = static_cast<std::uint64_t>(ky::edge(layoutSize(*layout_)));
   want = static_cast<std::size_t>(std::min<std::uint64_t>(want, maxPixels_ / edge + 1));
-  rows_.reserve(std::max(want, rows + 1));
+  return std::max(want, seen + 1);
+}
+
+void Reader::grow() {
+  // Graphlib's rows are made in its first block, a third of the text.
+  rows_.reserve(room(rows_.size(), *layout_ == TextLayout::Graphlib ? 3 : 1));
 }
 
 void Reader::checkBlocks(int lastLine) const {
