@@ -61,10 +61,16 @@ int reverseInput(const InputBytes& input, const std::string& subject,
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // One set of threads for reading the text and making the bitmap.
   TaskPool pool(jobThreads(options.jobs));
+  ReadThreads reading{pool.threads(), 0, &pool};
+  // Each part's pages of a mapped text given back on its thread: unmapped at the end, all on this
+  // one, they took as long as making the bitmap (20 ms of 522 MB).
+  reading.partRead = [&input](std::string_view part) {
+    input.dropPages({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()});
+  };
   std::optional<SpritePlanes> sprites;
   try {
     sprites = options.binary ? readBinaryForBitmap(text, options.layout)
-                             : readTextForBitmap(text, options.layout, pool.threads(), &pool);
+                             : readTextForBitmap(text, options.layout, reading);
   } catch (const SpriteBinaryError& e) {
     if (refuseIfChanged(input, subject)) return kExitBadInput;
     complain(subject, e.what());

@@ -698,6 +698,7 @@ std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed
     SpriteTextScanner partScanner = SpriteTextScanner::part(lines);
     part.watch(partScanner, lines);
     feed(part, partScanner, false);
+    if (threads.partRead) threads.partRead(lines);
   });
   if (head.layout() == TextLayout::Graphlib) {
     if (!head.joinGraphlib(parts, threads)) return std::nullopt;

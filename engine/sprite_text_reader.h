@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -81,6 +82,9 @@ struct ReadThreads {
   int threads = 1;
   std::size_t partBytes = 0;  // text a part holds; 0: a few parts a thread, none under 256 KiB
   TaskPool* pool = nullptr;   // the threads already started, when there are
+  // Called on a part's thread once its lines are read, so that the caller may give back their
+  // memory; a text read again on one thread (after a fault) reads them again.
+  std::function<void(std::string_view)> partRead = {};
 };
 
 // The same planes read on up to threads.threads threads: past the lines that settle the layout,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "picture/files/descriptor.h"
@@ -170,6 +171,17 @@ bool InputBytes::changed() const {
 
 void InputBytes::checkUnchanged() const {
   if (changed()) throw IoError(std::string(kFileChanged));
+}
+
+void InputBytes::dropPages(std::span<const std::uint8_t> part) const {
+  // Only a mapped file's pages come back as they were; a stream's are its only copy.
+  if (fd_ < 0 || part.empty()) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(part.data());
+  const std::uintptr_t from = (start + page - 1) / page * page;
+  const std::uintptr_t to = (start + part.size()) / page * page;
+  // Advice only: where it fails the pages stay.
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 }  // namespace ky

@@ -47,6 +47,12 @@ class InputBytes {
   // Throws IoError when changed().
   void checkUnchanged() const;
 
+  // Gives back the pages wholly inside part (a piece of bytes()) while the bytes stay readable: a
+  // mapped file's come back from the page cache if read again. Bytes read into memory are kept.
+  // Dropped on the threads that read them, the pages cost less than unmapped all at once at the
+  // end.
+  void dropPages(std::span<const std::uint8_t> part) const;
+
  private:
   // fd as fstat() just found it.
   static InputBytes readOpen(int fd, const struct stat& info, std::size_t maxBytes);

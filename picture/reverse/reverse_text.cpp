@@ -6,11 +6,10 @@
 
 namespace ky {
 
-SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads,
-                               TaskPool* pool) {
+SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options,
+                               const ReadThreads& threads) {
   // What is written must load again, in Ky or here.
-  return readSpriteText(text, options, static_cast<std::uint64_t>(Picture::kMaxPixels),
-                        ReadThreads{threads, 0, pool});
+  return readSpriteText(text, options, static_cast<std::uint64_t>(Picture::kMaxPixels), threads);
 }
 
 void reverseText(std::string_view text, const LayoutOptions& options, TextSink& sink) {
@@ -18,11 +17,11 @@ void reverseText(std::string_view text, const LayoutOptions& options, TextSink& 
 }
 
 void reverseText(std::string_view text, const LayoutOptions& options, int threads, TextSink& sink) {
-  writeSpriteBitmap(readTextForBitmap(text, options, threads), threads, sink);
+  writeSpriteBitmap(readTextForBitmap(text, options, ReadThreads{threads}), threads, sink);
 }
 
 std::string reverseText(std::string_view text, const LayoutOptions& options) {
-  return spriteBitmap(readTextForBitmap(text, options, 1));
+  return spriteBitmap(readTextForBitmap(text, options, ReadThreads{}));
 }
 
 SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options) {

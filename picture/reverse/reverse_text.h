@@ -17,10 +17,10 @@ void reverseText(std::string_view text, const LayoutOptions& options, int thread
 // The same bitmap in one buffer.
 std::string reverseText(std::string_view text, const LayoutOptions& options);
 
-// The read alone, on up to `threads` threads (pool's when there is one), for a caller that checks
-// its input in between: writeSpriteBitmap then makes the bitmap.
-SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options, int threads,
-                               TaskPool* pool = nullptr);
+// The read alone, on threads as ReadThreads says, for a caller that checks its input in between:
+// writeSpriteBitmap then makes the bitmap.
+SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& options,
+                               const ReadThreads& threads);
 
 // From --binary's raw bytes back to a picture: the options must fix the layout (see
 // readSpriteBinary). Throws SpriteBinaryError before anything reaches sink. The read alone, as

@@ -508,7 +508,7 @@ TEST(ThreadedRead, GraphlibJoinedInSlicesGivesTheRowsOfOneThread) {
   const std::string text = decorated(convert(sheet, kSprites, settings), 5);
   const Outcome one = outcome([&] { return readSpriteText(text, {}); });
   ASSERT_EQ(one.layout, TextLayout::Graphlib) << one.line << " " << one.reason;
-  for (const ReadThreads threads : {ReadThreads{4, 70001}, ReadThreads{3, 0}}) {
+  for (const ReadThreads& threads : {ReadThreads{4, 70001}, ReadThreads{3, 0}}) {
     const Outcome many = outcome([&] {
       return readSpriteText(text, {}, std::numeric_limits<std::uint64_t>::max(), threads);
     });

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +103,47 @@ TEST_F(InputBytesTest, FileLongerThanTheCapIsRefusedUnread) {
   const std::string path = write("long.bin", std::string(4097, 'x'));
   EXPECT_EQ(ioReason([&] { InputBytes::readFile(path, 4096); }), inputTooLarge(4096));
   EXPECT_EQ(InputBytes::readFile(path, 4097).bytes().size(), 4097u);
+}
+
+// ---- pages given back ------------------------------------------------------------------------
+
+// Dropped pages read as they were, from a mapped file and from a stream (whose pages are its only
+// copy, so they must stay); a piece smaller than a page and the whole input alike.
+TEST_F(InputBytesTest, DroppedPagesReadAsTheyWere) {
+  std::string content(5 * 4096 + 123, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13 + 1);
+  const std::string path = write("pages.bin", content);
+  const auto same = [&](const InputBytes& input) {
+    return std::equal(input.bytes().begin(), input.bytes().end(), content.begin(), content.end(),
+                      [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+  };
+  const auto dropAll = [](const InputBytes& input) {
+    const std::span<const std::uint8_t> bytes = input.bytes();
+    input.dropPages(bytes.subspan(100, 50));
+    input.dropPages(bytes.subspan(3000, 9000));
+    input.dropPages(bytes);
+  };
+  const InputBytes mapped = InputBytes::readFile(path);
+  ASSERT_TRUE(same(mapped));
+  dropAll(mapped);
+  EXPECT_TRUE(same(mapped)) << "mapped file";
+
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < content.size();) {
+      const ssize_t n = ::write(fds[1], content.data() + done, content.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
+  });
+  const InputBytes streamed = InputBytes::readDescriptor(fds[0]);
+  writer.join();
+  ::close(fds[0]);
+  ASSERT_TRUE(same(streamed));
+  dropAll(streamed);
+  EXPECT_TRUE(same(streamed)) << "stream";
 }
 
 // ---- kinds of file ---------------------------------------------------------------------------
