@@ -1,8 +1,8 @@
 // Reading a grid against reading the same pixels as a column, on one thread: 32,768 sprites of
 // 16×16 (a column 16 wide, a grid of 64 cells a row) and 8,192 of 32×32 (32 cells a row), each an
 // 8-bit bitmap of 8 Mi pixels. The read is what a grid changes: cutting the cells, counting and
-// converting a picture decoded beforehand (a grid decodes every column); the road adds the
-// decoding. Each round times every case once, the order reversed every other round, so that the
+// converting a picture decoded beforehand; the decoding (a grid's keeps every column) is timed
+// alone and on the road, followed by the read. Each round times every case once, the order reversed every other round, so that the
 // machine's load weighs on each alike; the medians, the grid's ratio to the column and the load
 // are printed. A grid's read should cost at most 1.1× the column's.
 //
@@ -163,6 +163,14 @@ int main(int argc, char** argv) {
         return sink.bytes;
       };
     };
+    const auto decodeCase = [&l](bool grid) {
+      return [&l, grid] {
+        const ky::Picture picture = decode(grid ? l.grid : l.column, grid);
+        return static_cast<std::size_t>(picture.keptWidth());
+      };
+    };
+    cases.push_back({"decode " + edge + " column", decodeCase(false), {}});
+    cases.push_back({"decode " + edge + " grid", decodeCase(true), {}});
     cases.push_back({"read " + edge + " column", readCase(false), {}});
     cases.push_back({"read " + edge + " grid", readCase(true), {}});
     cases.push_back({"decode+read " + edge + " column", roadCase(false), {}});

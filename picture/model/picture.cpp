@@ -87,19 +87,22 @@ void Picture::classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) co
 
 void Picture::classifySpans(int x0, int y0, int rows, int n, PixelClass* out) const {
   if (n <= 0) return;
-  const int inside = x0 >= 0 && x0 < kept_ ? std::min(n, kept_ - x0) : 0;
+  const int lead = std::clamp(-x0, 0, n);  // columns left of the picture
+  const int start = x0 + lead;
+  const int inside = start < kept_ ? std::min(n - lead, kept_ - start) : 0;
   // A grid reads its cells' rows a narrow span at a time, far apart: the next cells' part of
   // each row is asked for now, which the hardware would not guess from the stride.
   const bool ahead = kept_ > n;
   for (int y = y0; y < y0 + rows; ++y, out += n) {
+    std::fill(out, out + lead, PixelClass::Transparent);
     int done = 0;
     if (y >= 0 && y < height_ && inside > 0) {
-      const std::uint8_t* indices = row(y) + x0;
+      const std::uint8_t* indices = row(y) + start;
       if (ahead) __builtin_prefetch(indices + 64);
-      done = classifyIndices(indices, inside, out);
-      for (; done < inside; ++done) out[done] = classes_[indices[done]];
+      done = classifyIndices(indices, inside, out + lead);
+      for (; done < inside; ++done) out[lead + done] = classes_[indices[done]];
     }
-    std::fill(out + done, out + n, PixelClass::Transparent);
+    std::fill(out + lead + done, out + n, PixelClass::Transparent);
   }
 }
 
