@@ -14,15 +14,8 @@ namespace {
 // The most rows classified at once: a 32×32 sprite's, 1 KiB of classes.
 constexpr int kBlockRows = 32;
 
-}  // namespace
-
-std::string RowBits::digits(std::uint32_t plane) const {
-  std::string text(static_cast<std::size_t>(size), '0');
-  putDigits(text.data(), plane, size, 0, size);
-  return text;
-}
-
-RowBits packRow(const PixelClass* classes, int s) {
+// packRow's body, inlined into the loop over a block's rows.
+inline RowBits packClasses(const PixelClass* classes, int s) {
   RowBits row;
   row.size = s;
   int x = 0;
@@ -51,6 +44,18 @@ RowBits packRow(const PixelClass* classes, int s) {
   return row;
 }
 
+}  // namespace
+
+std::string RowBits::digits(std::uint32_t plane) const {
+  std::string text(static_cast<std::size_t>(size), '0');
+  putDigits(text.data(), plane, size, 0, size);
+  return text;
+}
+
+RowBits packRow(const PixelClass* classes, int s) {
+  return packClasses(classes, s);
+}
+
 RowBits readRow(const SpriteSheet& sheet, int y, ConversionObserver& observer) {
   const int s = sheet.edge();
   const PixelSource& source = sheet.source();
@@ -66,7 +71,7 @@ RowBits readRow(const SpriteSheet& sheet, int y, ConversionObserver& observer) {
     observer.pixelsRead(n);
     source.classifyRow(y, s, classes.data());
   }
-  return packRow(classes.data(), s);
+  return packClasses(classes.data(), s);
 }
 
 void readRows(const SpriteSheet& sheet, int top, int count, ConversionObserver& observer,
@@ -83,7 +88,7 @@ void readRows(const SpriteSheet& sheet, int top, int count, ConversionObserver& 
       observer.pixelsRead(pixels);
       sheet.source().classifyBlock(0, top + done, block, s, classes.data());
       for (int i = 0; i < block; ++i)
-        rows[done + i] = packRow(classes.data() + static_cast<std::ptrdiff_t>(i) * s, s);
+        rows[done + i] = packClasses(classes.data() + static_cast<std::ptrdiff_t>(i) * s, s);
     }
     done += block;
   }

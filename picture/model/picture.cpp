@@ -47,6 +47,18 @@ int classifyIndices(const std::uint8_t* indices, int n, PixelClass* out) {
   return x;
 }
 
+// Rows of kRun pixels a stride apart, whole words of them each. A grid reads its cells' rows a
+// narrow span at a time: the next cells' part of each row is asked for now, which the hardware
+// would not guess from the stride.
+template <int kRun>
+void classifyCellRows(const std::uint8_t* indices, std::size_t stride, int rows, PixelClass* out) {
+  static_assert(kRun % 16 == 0);
+  for (int r = 0; r < rows; ++r, indices += stride, out += kRun) {
+    __builtin_prefetch(indices + 64);
+    classifyIndices(indices, kRun, out);
+  }
+}
+
 }  // namespace
 
 Picture::Picture() : argb_(kPaletteSize, 0) {
@@ -86,12 +98,24 @@ void Picture::classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) co
 }
 
 void Picture::classifySpans(int x0, int y0, int rows, int n, PixelClass* out) const {
-  if (n <= 0) return;
+  if (n <= 0 || rows <= 0) return;
+  if (x0 >= 0 && x0 + n <= kept_ && y0 >= 0 && y0 + rows <= height_) {
+    const std::uint8_t* indices = row(y0) + x0;
+    if (n == kept_) {
+      // Whole rows follow each other in memory: one run.
+      const int run = rows * n;
+      int done = classifyIndices(indices, run, out);
+      for (; done < run; ++done) out[done] = classes_[indices[done]];
+      return;
+    }
+    // A sprite's rows of a grid's cell, far apart.
+    const auto stride = static_cast<std::size_t>(kept_);
+    if (n == 16) return classifyCellRows<16>(indices, stride, rows, out);
+    if (n == 32) return classifyCellRows<32>(indices, stride, rows, out);
+  }
   const int lead = std::clamp(-x0, 0, n);  // columns left of the picture
   const int start = x0 + lead;
   const int inside = start < kept_ ? std::min(n - lead, kept_ - start) : 0;
-  // A grid reads its cells' rows a narrow span at a time, far apart: the next cells' part of
-  // each row is asked for now, which the hardware would not guess from the stride.
   const bool ahead = kept_ > n;
   for (int y = y0; y < y0 + rows; ++y, out += n) {
     std::fill(out, out + lead, PixelClass::Transparent);
