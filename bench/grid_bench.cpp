@@ -2,9 +2,10 @@
 // 16×16 (a column 16 wide, a grid of 64 cells a row) and 8,192 of 32×32 (32 cells a row), each an
 // 8-bit bitmap of 8 Mi pixels. The read is what a grid changes: cutting the cells, counting and
 // converting a picture decoded beforehand; the decoding (a grid's keeps every column) is timed
-// alone and on the road, followed by the read. Each round times every case once, the order reversed every other round, so that the
-// machine's load weighs on each alike; the medians, the grid's ratio to the column and the load
-// are printed. A grid's read should cost at most 1.1× the column's.
+// alone, and on the road followed by the read. Each round times every case once, the order
+// reversed every other round, so that the machine's load weighs on each alike; the medians, the
+// grid's ratio to the column and the load are printed. A grid's read should cost at most 1.1×
+// the column's.
 //
 //   grid_bench [ROUNDS]   (21 unless given)
 #include <algorithm>
