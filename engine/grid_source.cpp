@@ -80,4 +80,16 @@ void GridSource::classifyRow(int y, int n, PixelClass* out) const {
   std::fill(out + inside, out + n, PixelClass::Transparent);
 }
 
+void GridSource::classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) const {
+  // A sprite's rows lie in one cell: the picture reads them all in one call.
+  const int last = y0 + rows - 1;
+  if (x0 != 0 || n > edge_ || rows <= 0 || y0 < 0 || last >= height() ||
+      (y0 >> shift_) != (last >> shift_)) {
+    PixelSource::classifyBlock(x0, y0, rows, n, out);
+    return;
+  }
+  const Origin& o = origins_[static_cast<std::size_t>(y0 >> shift_)];
+  picture_->classifyBlock(o.x, o.y + (y0 & (edge_ - 1)), rows, n, out);
+}
+
 }  // namespace ky

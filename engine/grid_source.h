@@ -37,6 +37,7 @@ class GridSource final : public PixelSource {
   int width() const override { return edge_; }
   int height() const override { return static_cast<int>(kept_.size()) * edge_; }
   void classifyRow(int y, int n, PixelClass* out) const override;
+  void classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) const override;
 
  private:
   const PixelSource* picture_;

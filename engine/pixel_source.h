@@ -20,6 +20,10 @@ class PixelSource {
   virtual void classifyRow(int y, int n, PixelClass* out) const;
   // The same for x = x0 .. x0+n-1: a row of a sprite that is not at the left edge (a grid's).
   virtual void classifySpan(int x0, int y, int n, PixelClass* out) const;
+  // The same for `rows` rows from y0 down, each n classes after the one above: a sprite's rows in
+  // one call, so that a source reads them in one loop. By default a row at a time, through
+  // classifyRow when x0 is 0.
+  virtual void classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) const;
   // True when point() gives -1 for no pixel inside width × height: its sprites are then counted
   // from its height instead of probed one by one (a cache miss each, on one thread).
   virtual bool outsideOnlyPastEdges() const { return false; }

@@ -67,4 +67,12 @@ inline char* putText(char* out, std::string_view text) {
 // Reads pixels (0, y) .. (S-1, y), telling the observer of each read before it happens.
 RowBits readRow(const SpriteSheet& sheet, int y, ConversionObserver& observer);
 
+// The same for rows top .. top+count-1 into rows[0 .. count-1]: a sprite's rows classified in one
+// call to the source, then turned into plane bits.
+void readRows(const SpriteSheet& sheet, int top, int count, ConversionObserver& observer,
+              RowBits* rows);
+
+// The plane bits of s pixels' classes (s a multiple of 8, at most 32).
+RowBits packRow(const PixelClass* classes, int s);
+
 }  // namespace ky

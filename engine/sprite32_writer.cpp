@@ -1,5 +1,6 @@
 #include "engine/sprite32_writer.h"
 
+#include <array>
 #include <string_view>
 
 #include "engine/c_source.h"
@@ -100,9 +101,9 @@ void Sprite32Passes::writeGenlib(SpriteRange sprites, ConversionObserver& observ
   const SpriteLead lead = leadOf<W>(settings_, HeaderVariant::Genlib, 0);
   constexpr std::size_t kRows = 32 * lineBound<W>(4, 16);
   writeSprites<W, kRows>(sprites, settings_, lead, &observer, sink, [&](int n, char* p) {
-    const int top = (n - 1) * 32;
-    for (int y = top; y < top + 32; ++y) {
-      const RowBits row = readRow(sheet_, y, observer);
+    std::array<RowBits, 32> rows;
+    readRows(sheet_, (n - 1) * 32, 32, observer, rows.data());
+    for (const RowBits& row : rows) {
       p = W::open16(p);
       p = W::word16(p, row.dark >> 16);
       p = W::next(p);
@@ -123,8 +124,10 @@ void Sprite32Passes::writeLight(SpriteRange sprites, ConversionObserver& observe
   constexpr std::size_t kRows = 32 * lineBound<W>(1, 32);
   writeSprites<W, kRows>(sprites, settings_, light, &observer, sink, [&](int n, char* p) {
     const int top = (n - 1) * 32;
+    std::array<RowBits, 32> rows;
+    readRows(sheet_, top, 32, observer, rows.data());
     for (int y = top; y < top + 32; ++y) {
-      const RowBits row = readRow(sheet_, y, observer);
+      const RowBits& row = rows[static_cast<std::size_t>(y - top)];
       p = W::close(W::word32(W::open32(p), row.light));
       darkAndMask_[2 * static_cast<std::size_t>(y)] = row.dark;
       darkAndMask_[2 * static_cast<std::size_t>(y) + 1] = row.mask;

@@ -40,6 +40,16 @@ void StackedSource::classifyRow(int y, int n, PixelClass* out) const {
   parts_[part]->classifyRow(y - firstRow_[part], n, out);
 }
 
+void StackedSource::classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) const {
+  // A sprite's rows lie in one part, which reads them in one call.
+  const std::size_t part = partOfRow(y0);
+  if (x0 != 0 || rows <= 0 || part == parts_.size() || partOfRow(y0 + rows - 1) != part) {
+    PixelSource::classifyBlock(x0, y0, rows, n, out);
+    return;
+  }
+  parts_[part]->classifyBlock(0, y0 - firstRow_[part], rows, n, out);
+}
+
 int StackedSource::count() const {
   return height_ / edge_;
 }

@@ -22,6 +22,7 @@ class StackedSource final : public PixelSource {
   int width() const override { return width_; }
   int height() const override { return height_; }
   void classifyRow(int y, int n, PixelClass* out) const override;
+  void classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) const override;
 
   // The sprites of all the parts.
   int count() const;

@@ -47,6 +47,7 @@ class Picture final : public PixelSource {
   int height() const override { return height_; }
   void classifyRow(int y, int n, PixelClass* out) const override;
   void classifySpan(int x0, int y, int n, PixelClass* out) const override;
+  void classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) const override;
 
   bool isNull() const { return width_ == 0 || height_ == 0; }
   // The columns held: min(width(), the columns asked for).
@@ -69,6 +70,7 @@ class Picture final : public PixelSource {
 
  private:
   friend class PictureBuilder;
+  void classifySpans(int x0, int y0, int rows, int n, PixelClass* out) const;
   int width_ = 0;
   int height_ = 0;
   int kept_ = 0;

@@ -293,6 +293,93 @@ TYPED_TEST(ReadRow, ColumnsBeyondTheSpriteAreNeverRead) {
   EXPECT_EQ(picture.reads(), 48u);
 }
 
+// A sheet of every class at random on a source of kind Source, 20 × 70: columns past a 16-pixel
+// sprite and, in 32×32 mode, rows past the bottom.
+template <typename Source>
+Source randomSheet() {
+  Source picture(20, 70);
+  std::uint32_t seed = 7;
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      picture.paint(x, y, std::string(1, "BWLDgw."[(seed >> 16) % 7]));
+    }
+  }
+  return picture;
+}
+
+// A sprite's rows read at once give what they give one at a time, and the observer hears the
+// same marks, wherever the mark falls in the block.
+TYPED_TEST(ReadRow, ReadRowsGivesWhatReadRowGives) {
+  struct Block {
+    SpriteSize size;
+    int top;
+    int count;
+  };
+  for (const Block b : {Block{SpriteSize::Small, 0, 16},
+                        {SpriteSize::Small, 48, 16},
+                        {SpriteSize::Small, 64, 16},
+                        {SpriteSize::Large, 32, 32},
+                        {SpriteSize::Large, 0, 40},
+                        {SpriteSize::Small, 5, 3}}) {
+    for (const std::uint64_t mark : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{100},
+                                     std::uint64_t{16 * 16 + 3}, std::uint64_t{32 * 32 + 5}}) {
+      SCOPED_TRACE(::testing::Message() << "edge " << edge(b.size) << ", rows " << b.top << " + "
+                                        << b.count << ", mark " << mark);
+      const TypeParam together = randomSheet<TypeParam>();
+      const TypeParam apart = randomSheet<TypeParam>();
+      RecordingObserver once(nullptr, &together);
+      RecordingObserver each(nullptr, &apart);
+      if (mark != 0) {
+        once.watchOnce(mark);
+        each.watchOnce(mark);
+      }
+      std::vector<RowBits> rows(static_cast<std::size_t>(b.count));
+      readRows(SpriteSheet(together, b.size), b.top, b.count, once, rows.data());
+      for (int i = 0; i < b.count; ++i) {
+        const RowBits row = readRow(SpriteSheet(apart, b.size), b.top + i, each);
+        const RowBits& got = rows[static_cast<std::size_t>(i)];
+        EXPECT_EQ(got.size, row.size);
+        EXPECT_EQ(got.mask, row.mask) << "row " << b.top + i;
+        EXPECT_EQ(got.dark, row.dark) << "row " << b.top + i;
+        EXPECT_EQ(got.light, row.light) << "row " << b.top + i;
+      }
+      EXPECT_EQ(once.pixelCount(), each.pixelCount());
+      EXPECT_EQ(once.marks, each.marks);
+      EXPECT_EQ(together.reads(), apart.reads());
+    }
+  }
+}
+
+// Classes to plane bits, at each width the writers use and the 8-pixel steps of the others:
+// column x on bit s-1-x of each plane, nothing above.
+TEST(PackRow, EveryColumnOnItsOwnBit) {
+  constexpr PixelClass kClasses[] = {PixelClass::Transparent, PixelClass::White,
+                                     PixelClass::DarkGray, PixelClass::LightGray,
+                                     PixelClass::Black};
+  std::uint32_t seed = 99;
+  for (const int s : {8, 16, 24, 32}) {
+    for (int round = 0; round < 64; ++round) {
+      std::array<PixelClass, 32> classes{};
+      for (int x = 0; x < s; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        classes[static_cast<std::size_t>(x)] = kClasses[(seed >> 16) % 5];
+      }
+      const RowBits row = packRow(classes.data(), s);
+      EXPECT_EQ(row.size, s);
+      for (int x = 0; x < s; ++x) {
+        const int bit = s - 1 - x;
+        const PlaneBits want = planeBits(classes[static_cast<std::size_t>(x)]);
+        const PlaneBits got{((row.mask >> bit) & 1u) != 0, ((row.dark >> bit) & 1u) != 0,
+                            ((row.light >> bit) & 1u) != 0};
+        EXPECT_EQ(got, want) << "s " << s << ", column " << x;
+      }
+      const std::uint64_t planes = row.mask | row.dark | row.light;
+      EXPECT_EQ(planes >> s, 0u) << "s " << s;
+    }
+  }
+}
+
 // The default whole-row classification is the one every point-only source relies on.
 TEST(PixelSourceClassifyRow, DefaultMatchesPointByPoint) {
   ColourSource picture(5, 2);

@@ -15,8 +15,8 @@ namespace ky::test {
 // As a decoder does it: the index, and the colour too once the palette has overflowed; only the
 // kept columns are written.
 inline Picture fromColours(int width, int height, const std::vector<std::uint32_t>& argb,
-                           bool bottomUp = false) {
-  PictureBuilder builder(width, height);
+                           bool bottomUp = false, int columns = Picture::kKeptColumns) {
+  PictureBuilder builder(width, height, PictureBuilder::Start::NoColour, columns);
   for (int r = 0; r < height; ++r) {
     const int y = bottomUp ? height - 1 - r : r;
     for (int x = 0; x < builder.keptWidth(); ++x) {

@@ -115,6 +115,58 @@ std::vector<std::uint32_t> manyColours() {
   return argb;
 }
 
+// Blocks of rows, spans and whole rows against point(), with every palette entry met at many
+// columns (so at every place in a 16- or 8-pixel step): blocks that start or end past the kept
+// columns or outside the picture, a grid's cells of 16 and 32 when every column is kept, and
+// empty ones.
+TEST(Picture, ClassifyBlockAgreesWithPoint) {
+  const std::vector<std::uint32_t> colours = manyColours();
+  constexpr int kWidth = 72;
+  constexpr int kHeight = 24;
+  std::vector<std::uint32_t> argb;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      argb.push_back(colours[static_cast<std::size_t>(y * 7 + x * 13) % colours.size()]);
+  struct Block {
+    int x0, y0, rows, n;
+  };
+  for (const int columns : {Picture::kKeptColumns, kWidth}) {
+    const Picture picture = fromColours(kWidth, kHeight, argb, false, columns);
+    ASSERT_TRUE(picture.hasExactColours());
+    for (const Block b : {Block{0, 0, kHeight, 32},
+                          {0, 0, kHeight, 16},
+                          {16, 3, 16, 16},
+                          {32, 2, 20, 32},
+                          {40, 0, 8, 32},
+                          {8, -2, 5, 24},
+                          {25, 20, 8, 16},
+                          {31, 0, 2, 9},
+                          {32, 0, 1, 8},
+                          {-3, 0, 2, 8},
+                          {0, kHeight, 2, 16},
+                          {5, 1, 3, 0},
+                          {3, 1, 1, 29},
+                          {0, 0, 3, kWidth}}) {
+      std::vector<PixelClass> out(static_cast<std::size_t>(b.rows * b.n) + 1, PixelClass::Black);
+      picture.classifyBlock(b.x0, b.y0, b.rows, b.n, out.data());
+      std::vector<PixelClass> span(static_cast<std::size_t>(b.n) + 1, PixelClass::Black);
+      for (int r = 0; r < b.rows; ++r) {
+        picture.classifySpan(b.x0, b.y0 + r, b.n, span.data());
+        for (int x = 0; x < b.n; ++x) {
+          const PixelClass want = classifyPixel(picture.point(b.x0 + x, b.y0 + r));
+          EXPECT_EQ(out[static_cast<std::size_t>(r * b.n + x)], want)
+              << columns << " columns, block at (" << b.x0 << ", " << b.y0 << "): (" << b.x0 + x
+              << ", " << b.y0 + r << ")";
+          EXPECT_EQ(span[static_cast<std::size_t>(x)], want)
+              << columns << " columns, span (" << b.x0 + x << ", " << b.y0 + r << ")";
+        }
+        EXPECT_EQ(span.back(), PixelClass::Black) << "span wrote past n";
+      }
+      EXPECT_EQ(out.back(), PixelClass::Black) << "block wrote past its rows";
+    }
+  }
+}
+
 TEST(PictureBuilder, ColoursPastAFullPaletteAreKeptExactly) {
   const std::vector<std::uint32_t> argb = manyColours();
   for (bool bottomUp : {false, true}) {
