@@ -165,7 +165,7 @@ TEST(BinaryReading, RefusesWhatIsNotWholeSprites) {
   const LayoutOptions large{SpriteSize::Large, std::nullopt, std::nullopt};
   const LayoutOptions genlib{SpriteSize::Large, TargetFormat::Genlib, std::nullopt};
   const LayoutOptions masked{SpriteSize::Small, std::nullopt, true};
-  const Fault cases[] = {
+  const Case cases[] = {
       {{},
        96,
        "des octets bruts ne disent pas leur disposition: indiquez --size 16 (et --masked) ou "
