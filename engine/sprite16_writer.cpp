@@ -1,7 +1,5 @@
 #include "engine/sprite16_writer.h"
 
-#include <array>
-
 #include "engine/c_source.h"
 #include "engine/row_bits.h"
 #include "engine/sprite_header.h"
@@ -58,10 +56,8 @@ void Sprite16Passes::writeRows(SpriteRange sprites, ConversionObserver& observer
   constexpr std::size_t kRows = 16 * lineBound<W>(3, 16);
   writeSprites<W, kRows>(sprites, settings_, lead, &observer, sink, [&](int n, char* p) {
     const int top = (n - 1) * 16;
-    std::array<RowBits, 16> rows;
-    for (int y = 0; y < 16; ++y)
-      rows[static_cast<std::size_t>(y)] = readRow(sheet, top + y, observer);
-    for (const RowBits& row : rows) {
+    for (int y = top; y < top + 16; ++y) {
+      const RowBits row = readRow(sheet, y, observer);
       p = W::open16(p);
       if (masked) {
         p = W::word16(p, row.mask);

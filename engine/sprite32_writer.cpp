@@ -1,6 +1,5 @@
 #include "engine/sprite32_writer.h"
 
-#include <array>
 #include <string_view>
 
 #include "engine/c_source.h"
@@ -102,10 +101,8 @@ void Sprite32Passes::writeGenlib(SpriteRange sprites, ConversionObserver& observ
   constexpr std::size_t kRows = 32 * lineBound<W>(4, 16);
   writeSprites<W, kRows>(sprites, settings_, lead, &observer, sink, [&](int n, char* p) {
     const int top = (n - 1) * 32;
-    std::array<RowBits, 32> rows;
-    for (int y = 0; y < 32; ++y)
-      rows[static_cast<std::size_t>(y)] = readRow(sheet_, top + y, observer);
-    for (const RowBits& row : rows) {
+    for (int y = top; y < top + 32; ++y) {
+      const RowBits row = readRow(sheet_, y, observer);
       p = W::open16(p);
       p = W::word16(p, row.dark >> 16);
       p = W::next(p);
