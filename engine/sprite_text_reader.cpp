@@ -89,6 +89,37 @@ bool isSizeLine(const DataLine& d, Directive directive, std::uint32_t second) {
   return d.directive == directive && d.count == 2 && d.values[0] == 32 && d.values[1] == second;
 }
 
+// A data line as the text's own notation names it: its directive, or in C the array it belongs
+// to (a dc.b line there is Genlib's size element alone on its line).
+std::string lineName(TextDialect dialect, Directive directive) {
+  switch (dialect) {
+    case TextDialect::Gnu:
+      return directive == Directive::Byte   ? "ligne .byte"
+             : directive == Directive::Word ? "ligne .word"
+                                            : "ligne .long";
+    case TextDialect::C:
+      return directive == Directive::Byte   ? "élément de taille « 0x2002 »"
+             : directive == Directive::Word ? "ligne d'un tableau unsigned short"
+                                            : "ligne d'un tableau unsigned long";
+    case TextDialect::Motorola:
+      break;
+  }
+  return "ligne " + std::string(directiveName(directive));
+}
+
+// What a text without sprite rows lacks, in its notation.
+std::string_view spriteLines(TextDialect dialect) {
+  switch (dialect) {
+    case TextDialect::Gnu:
+      return "aucune ligne de sprite (.word ou .long)";
+    case TextDialect::C:
+      return "aucune ligne de sprite (tableau unsigned short ou unsigned long)";
+    case TextDialect::Motorola:
+      break;
+  }
+  return "aucune ligne de sprite (dc.w ou dc.l)";
+}
+
 [[noreturn]] void tooLong(int line, std::uint64_t maxPixels) {
   throw SpriteTextError(
       line, "texte trop long: l'image dépasserait " + std::to_string(maxPixels) + " pixels");
@@ -110,8 +141,8 @@ auto& planeOf(Row& row, std::size_t block) {
 // A part of a text is read with the layout the lines before it settled, then appended.
 class Reader {
  public:
-  Reader(LayoutSet allowed, std::uint64_t maxPixels)
-      : allowed_(allowed), layout_(onlyLayout(allowed)), maxPixels_(maxPixels) {}
+  Reader(LayoutSet allowed, std::uint64_t maxPixels, TextDialect dialect = TextDialect::Motorola)
+      : allowed_(allowed), layout_(onlyLayout(allowed)), maxPixels_(maxPixels), dialect_(dialect) {}
   static Reader part(TextLayout layout, std::uint64_t maxPixels) {
     Reader reader(bit(layout), maxPixels);
     reader.block_ = kCarried;
@@ -170,6 +201,7 @@ class Reader {
   LayoutSet allowed_;
   std::optional<TextLayout> layout_;
   std::uint64_t maxPixels_;
+  TextDialect dialect_;  // how messages name lines
   int block_ = -1;
   std::array<int, 3> titleLine_{};
   std::array<std::size_t, 3> blockRows_{};
@@ -213,8 +245,8 @@ TextLayout Reader::detect(const DataLine& d, int line) const {
     const bool unmasked = (allowed_ & bit(TextLayout::Sprite16Unmasked)) != 0;
     found = unmasked ? TextLayout::Sprite16Unmasked : TextLayout::Graphlib;
   } else {
-    throw SpriteTextError(
-        line, counted(d.count, "valeur", "valeurs") + " dans une ligne dc.w (2, 3 ou 4 attendues)");
+    throw SpriteTextError(line, counted(d.count, "valeur", "valeurs") + " dans une " +
+                                    lineName(dialect_, Directive::Word) + " (2, 3 ou 4 attendues)");
   }
   if ((allowed_ & bit(found)) == 0) {
     throw SpriteTextError(line, "ligne au format " + std::string(layoutName(found)) + ", mais " +
@@ -262,9 +294,9 @@ void Reader::apply(const DataLine& d, int line) {
 void Reader::wrongLine(const DataLine& d, int line, int expected) const {
   const std::string where = " (" + std::string(layoutName(*layout_)) + ")";
   if (expected == 0 || d.directive != Directive::Word)
-    throw SpriteTextError(
-        line, "ligne " + std::string(directiveName(d.directive)) + " inattendue" + where);
-  throw SpriteTextError(line, counted(d.count, "valeur", "valeurs") + " dans une ligne dc.w, " +
+    throw SpriteTextError(line, lineName(dialect_, d.directive) + " inattendue" + where);
+  throw SpriteTextError(line, counted(d.count, "valeur", "valeurs") + " dans une " +
+                                  lineName(dialect_, Directive::Word) + ", " +
                                   std::to_string(expected) + " attendues" + where);
 }
 
@@ -279,7 +311,8 @@ void Reader::sprite16(const DataLine& d, int line, bool masked) {
 void Reader::genlib(const DataLine& d, int line) {
   if (d.directive == Directive::Byte) {
     if (isSizeLine(d, Directive::Byte, 2)) return sizeLine(line);
-    throw SpriteTextError(line, "ligne dc.b autre que la ligne de taille « 32,2 » (32×32 Genlib)");
+    throw SpriteTextError(line, lineName(dialect_, Directive::Byte) +
+                                    " autre que la ligne de taille « 32,2 » (32×32 Genlib)");
   }
   if (d.directive != Directive::Word || d.count != 4) wrongLine(d, line, 4);
   push({32, 0xFFFFFFFFu, (d.values[0] << 16) | d.values[2], (d.values[1] << 16) | d.values[3]},
@@ -293,13 +326,15 @@ void Reader::graphlib(const DataLine& d, int line) {
   dataCarried_ = dataCarried_ || block_ == kCarried;  // size lines too
   if (d.directive == Directive::Word) {
     if (isSizeLine(d, Directive::Word, 4)) return sizeLine(line);
-    throw SpriteTextError(line,
-                          "ligne dc.w autre que la ligne de taille « 32,4 » (32×32 Graphlib)");
+    // In C the size line is an element of the rows' own array: no array of words belongs here.
+    if (dialect_ == TextDialect::C) wrongLine(d, line, 0);
+    throw SpriteTextError(line, lineName(dialect_, Directive::Word) +
+                                    " autre que la ligne de taille « 32,4 » (32×32 Graphlib)");
   }
   if (d.directive != Directive::Long || d.count != 1) {
     if (d.directive == Directive::Long)
-      throw SpriteTextError(
-          line, counted(d.count, "valeur", "valeurs") + " dans une ligne dc.l, 1 attendue");
+      throw SpriteTextError(line, counted(d.count, "valeur", "valeurs") + " dans une " +
+                                      lineName(dialect_, Directive::Long) + ", 1 attendue");
     wrongLine(d, line, 0);
   }
   if (block_ == kCarried) {
@@ -523,7 +558,7 @@ SpritePlanes Reader::finish(std::string_view text, int lastLine) {
   }
   if (rowCount() == 0) {
     throw SpriteTextError(std::max(1, lastLine),
-                          text.empty() ? "texte vide" : "aucune ligne de sprite (dc.w ou dc.l)");
+                          text.empty() ? "texte vide" : std::string(spriteLines(dialect_)));
   }
   const TextLayout layout = *layout_;
   if (layout == TextLayout::Graphlib) checkBlocks(lastLine);
@@ -630,8 +665,9 @@ void feed(Reader& reader, Scanner& scanner, bool untilSettled) {
 }
 
 template <typename Scanner>
-SpritePlanes readWith(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
-  Reader reader(allowed, maxPixels);
+SpritePlanes readWith(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels,
+                      TextDialect dialect) {
+  Reader reader(allowed, maxPixels, dialect);
   Scanner scanner(text);
   // Room for rows grows with the part of the text read; the other scanners' rows simply grow.
   if constexpr (std::is_same_v<Scanner, SpriteTextScanner>) reader.watch(scanner, text);
@@ -642,13 +678,13 @@ SpritePlanes readWith(std::string_view text, LayoutSet allowed, std::uint64_t ma
 SpritePlanes readOnOneThread(std::string_view text, LayoutSet allowed, std::uint64_t maxPixels) {
   switch (detectDialect(text)) {
     case TextDialect::Gnu:
-      return readWith<GnuTextScanner>(text, allowed, maxPixels);
+      return readWith<GnuTextScanner>(text, allowed, maxPixels, TextDialect::Gnu);
     case TextDialect::C:
-      return readWith<CArrayScanner>(text, allowed, maxPixels);
+      return readWith<CArrayScanner>(text, allowed, maxPixels, TextDialect::C);
     case TextDialect::Motorola:
       break;
   }
-  return readWith<SpriteTextScanner>(text, allowed, maxPixels);
+  return readWith<SpriteTextScanner>(text, allowed, maxPixels, TextDialect::Motorola);
 }
 
 // Where each part of rest begins, at line starts, the end last; one part where threads do not pay.

@@ -6,7 +6,7 @@ namespace {
 // Each word's digits from the one before, counting up, cheaper than dividing each.
 constexpr std::array<DecimalWord, 65536> makeDecimalWords() {
   std::array<DecimalWord, 65536> words{};
-  DecimalWord word{{'0'}, 1};
+  DecimalWord word{{'0', ',', ',', ',', ',', ',', ','}, 1};
   for (DecimalWord& next : words) {
     next = word;
     int i = word.length - 1;
@@ -23,12 +23,12 @@ constexpr std::array<DecimalWord, 65536> makeDecimalWords() {
   return words;
 }
 
-constexpr std::array<std::array<char, 4>, 10000> makeDecimalGroups() {
-  std::array<std::array<char, 4>, 10000> groups{};
-  for (std::size_t v = 0; v < groups.size(); ++v)
-    groups[v] = {static_cast<char>('0' + v / 1000), static_cast<char>('0' + v / 100 % 10),
-                 static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-  return groups;
+constexpr std::array<std::array<char, 4>, 1000> makeDecimalTriples() {
+  std::array<std::array<char, 4>, 1000> triples{};
+  for (std::size_t v = 0; v < triples.size(); ++v)
+    triples[v] = {static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10),
+                  static_cast<char>('0' + v % 10), ','};
+  return triples;
 }
 
 constexpr std::array<std::array<char, 4>, 65536> makeHexWords() {
@@ -44,7 +44,7 @@ constexpr std::array<std::array<char, 4>, 65536> makeHexWords() {
 // Not constexpr: clang's limit on a constant's evaluation is below these tables, so there they are
 // made once as the program starts; where the compiler can, they are constants all the same.
 const std::array<DecimalWord, 65536> kDecimalWords = makeDecimalWords();
-const std::array<std::array<char, 4>, 10000> kDecimalGroups = makeDecimalGroups();
+const std::array<std::array<char, 4>, 1000> kDecimalTriples = makeDecimalTriples();
 const std::array<std::array<char, 4>, 65536> kHexWords = makeHexWords();
 
 }  // namespace ky

@@ -21,13 +21,6 @@ namespace ky {
 // templates over these, so that each notation's rows are straight code and the default's are
 // what they were before there were others.
 
-namespace detail {
-inline char* putHex(char* out, std::uint32_t value, int bytes) {
-  if (bytes == 4) out = putHex16(out, value >> 16);
-  return putHex16(out, value & 0xFFFFu);
-}
-}  // namespace detail
-
 // A line of `words` words of `bits` bits, at most, in the notation W.
 template <typename W>
 constexpr std::size_t lineBound(int words, int bits) {
@@ -60,6 +53,7 @@ struct AssemblerWords {
   static char* word16(char* p, std::uint32_t v) { return word(p, v, 16); }
   static char* word32(char* p, std::uint32_t v) { return word(p, v, 32); }
   static char* next(char* p) {
+    if constexpr (R == Radix::Decimal) return p + 1;  // left there by the word before
     *p = ',';
     return p + 1;
   }
@@ -68,7 +62,7 @@ struct AssemblerWords {
   static char* word(char* p, std::uint32_t v, int bits) {
     p = putText(p, kPrefix);
     if constexpr (R == Radix::Binary) return putDigits(p, v, bits, 0, bits);
-    if constexpr (R == Radix::Hex) return detail::putHex(p, v, bits / 8);
+    if constexpr (R == Radix::Hex) return bits == 16 ? putHex16(p, v) : putHex32(p, v);
     return bits == 16 ? putDecimal16(p, v) : putDecimal32(p, v);
   }
 
@@ -128,8 +122,8 @@ struct CWords {
 
   static char* open16(char* p) { return putText(p, "\t"); }
   static char* open32(char* p) { return putText(p, "\t"); }
-  static char* word16(char* p, std::uint32_t v) { return detail::putHex(putText(p, "0x"), v, 2); }
-  static char* word32(char* p, std::uint32_t v) { return detail::putHex(putText(p, "0x"), v, 4); }
+  static char* word16(char* p, std::uint32_t v) { return putHex16(putText(p, "0x"), v); }
+  static char* word32(char* p, std::uint32_t v) { return putHex32(putText(p, "0x"), v); }
   static char* next(char* p) { return putText(p, ","); }
   static char* close(char* p) { return putText(p, ",\r\n"); }
   // The end of an array, a declaration and a comment whose "*/" grow by half.

@@ -12,36 +12,16 @@
 
 #include "engine/conversion.h"
 #include "engine/sprite_text_reader.h"
+#include "fuzz/fuzz_checks.h"
 #include "picture/formats/bmp_decoder.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-constexpr std::uint64_t kMaxPixels = 1 << 20;
-
-ky::ConvertSettings settingsFor(ky::TextLayout layout) {
-  ky::ConvertSettings settings;
-  settings.size = ky::layoutSize(layout);
-  settings.masked = layout == ky::TextLayout::Sprite16Masked;
-  settings.format =
-      layout == ky::TextLayout::Genlib ? ky::TargetFormat::Genlib : ky::TargetFormat::Graphlib;
-  settings.sizeLines = true;
-  settings.generalName = "s";
-  settings.comment = "c";
-  return settings;
-}
-
-bool samePixels(const ky::SpritePlanes& a, const ky::PixelSource& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return false;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.point(x, y) != b.point(x, y)) return false;
-  return true;
-}
+using ky::fuzz::check;
+using ky::fuzz::kMaxPixels;
+using ky::fuzz::samePixels;
+using ky::fuzz::settingsFor;
 
 void roundTrip(const ky::SpritePlanes& planes) {
   check(planes.count() >= 1 && planes.height() == planes.count() * planes.edge());

@@ -209,14 +209,30 @@ TEST(BinaryReading, SizeWordsTakenOnlyWhereEverySpriteStartsWithThem) {
   EXPECT_EQ(readSpriteBinary(bytes, genlib, UINT64_MAX).count(), 256);
 }
 
+// A text the reader refuses, the line it names and the reason.
+struct Fault {
+  std::string text;
+  int line;
+  std::string reason;
+};
+
+template <std::size_t N>
+void expectFaults(const Fault (&cases)[N]) {
+  for (const Fault& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      readSpriteText(c.text, {});
+      ADD_FAILURE() << "read without error";
+    } catch (const SpriteTextError& e) {
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.what(), c.reason);
+    }
+  }
+}
+
 // The lines of GNU syntax and C that are not sprites, with the line and the reason.
 TEST(NotationErrors, NameTheLineAndTheReason) {
-  struct Case {
-    std::string text;
-    int line;
-    std::string reason;
-  };
-  const Case cases[] = {
+  const Fault cases[] = {
       {"x:\n .word 0x10000,0\n", 2, "valeur « 0x10000 » trop grande pour .word (16 bits)"},
       {" .word 1,2 ; x\n", 1, "texte inattendu « ; x » après les valeurs"},
       {" .word 0b102\n", 1, "valeur illisible « 0b102 »"},
@@ -232,16 +248,43 @@ TEST(NotationErrors, NameTheLineAndTheReason) {
       {"const int a[] = {\n", 1, "tableau « a » ni unsigned short ni unsigned long"},
       {"const unsigned short a[] = {\n\t0x1,0x2,zz\n};\n", 2, "valeur illisible « zz »"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      readSpriteText(c.text, {});
-      ADD_FAILURE() << "read without error";
-    } catch (const SpriteTextError& e) {
-      EXPECT_EQ(e.line(), c.line);
-      EXPECT_EQ(e.what(), c.reason);
-    }
-  }
+  expectFaults(cases);
+}
+
+// The reader's faults of a layout name the lines as the text writes them: GNU syntax its
+// directives, C the arrays; Motorola syntax as it always did.
+TEST(NotationErrors, NameLinesInTheTextsOwnNotation) {
+  const std::string shorts = "const unsigned short a[] = {\n";
+  const std::string longs = "const unsigned long clair[] = {\n";
+  const Fault cases[] = {
+      {" .word 1,2,3,4,5\n", 1, "5 valeurs dans une ligne .word (2, 3 ou 4 attendues)"},
+      {" .word 1,2,3\n .long 1\n", 2, "ligne .long inattendue (16×16 masqué)"},
+      {" .word 1,2,3\n .short 1,2\n", 2,
+       "2 valeurs dans une ligne .word, 3 attendues (16×16 masqué)"},
+      {" .word 1,2,3,4\n .byte 32,3\n", 2,
+       "ligne .byte autre que la ligne de taille « 32,2 » (32×32 Genlib)"},
+      {"clair:\n .long 1\n .word 5\n", 3,
+       "ligne .word autre que la ligne de taille « 32,4 » (32×32 Graphlib)"},
+      {"clair:\n .long 1,2\n", 2, "2 valeurs dans une ligne .long, 1 attendue"},
+      {"| nothing\nx:\n", 2, "aucune ligne de sprite (.word ou .long)"},
+      {shorts + "\t1,2,3,4,5,\n};\n", 2,
+       "5 valeurs dans une ligne d'un tableau unsigned short (2, 3 ou 4 attendues)"},
+      {shorts + "\t1,2,3,\n};\nconst unsigned long b[] = {\n\t1,\n};\n", 5,
+       "ligne d'un tableau unsigned long inattendue (16×16 masqué)"},
+      {shorts + "\t1,2,3,\n\t1,2,\n};\n", 3,
+       "2 valeurs dans une ligne d'un tableau unsigned short, 3 attendues (16×16 masqué)"},
+      {longs + "\t1,\n};\n" + shorts + "\t5,\n};\n", 5,
+       "ligne d'un tableau unsigned short inattendue (32×32 Graphlib)"},
+      {longs + "\t1,2,\n};\n", 2,
+       "2 valeurs dans une ligne d'un tableau unsigned long, 1 attendue"},
+      {"extern const unsigned short a[16];\n", 1,
+       "aucune ligne de sprite (tableau unsigned short ou unsigned long)"},
+      {" dc.w 1,2,3\n dc.l 1\n", 2, "ligne dc.l inattendue (16×16 masqué)"},
+      {"clair:\n dc.l 1\n dc.w 5\n", 3,
+       "ligne dc.w autre que la ligne de taille « 32,4 » (32×32 Graphlib)"},
+      {"; nothing\nx:\n", 2, "aucune ligne de sprite (dc.w ou dc.l)"},
+  };
+  expectFaults(cases);
 }
 
 // Texts as users write them by hand in GNU syntax and C.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <random>
@@ -12,7 +14,7 @@ namespace ky {
 namespace {
 
 // Every 16-bit word, the 32-bit values around each change of path and digit count, and random ones,
-// against the standard library's conversions.
+// against the standard library's conversions; nothing stored past the room the line bounds give.
 TEST(WordDigits, AsTheStandardLibraryWritesThem) {
   std::vector<std::uint32_t> values;
   for (std::uint32_t v = 0; v < 65536; ++v) values.push_back(v);
@@ -23,15 +25,32 @@ TEST(WordDigits, AsTheStandardLibraryWritesThem) {
   std::mt19937 random(3);
   for (int i = 0; i < 100000; ++i) values.push_back(static_cast<std::uint32_t>(random()));
 
+  // Writes with `put` into a buffer of guards, returning the text; false where a guard moved
+  // further than `room`, the longest text and the slack the line bounds give, from its start.
+  const auto written = [](auto put, std::uint32_t v, std::size_t room, std::string& text) {
+    std::array<char, 32> out;
+    out.fill('#');
+    text.assign(out.data(), put(out.data(), v));
+    return std::all_of(out.begin() + static_cast<std::ptrdiff_t>(room), out.end(),
+                       [](char c) { return c == '#'; });
+  };
+  std::string text;
   for (const std::uint32_t v : values) {
     char expected[16];
     const std::string decimal(expected, std::to_chars(expected, expected + 16, v).ptr);
-    char out[32];
-    EXPECT_EQ(std::string(out, putDecimal32(out, v)), decimal);
+    EXPECT_TRUE(written(putDecimal32, v, 10 + kDecimalSlack, text)) << v;
+    EXPECT_EQ(text, decimal);
+    std::snprintf(expected, sizeof expected, "%08X", v);
+    EXPECT_TRUE(written(putHex32, v, 8, text)) << v;
+    EXPECT_EQ(text, expected);
     if (v >= 65536) continue;
-    EXPECT_EQ(std::string(out, putDecimal16(out, v)), decimal);
+    EXPECT_TRUE(written(putDecimal16, v, 5 + kDecimalSlack, text)) << v;
+    EXPECT_EQ(text, decimal);
+    char line[16];
+    EXPECT_EQ(*putDecimal16(line, v), ',') << "the comma a line's next word needs, after " << v;
     std::snprintf(expected, sizeof expected, "%04X", v);
-    EXPECT_EQ(std::string(out, putHex16(out, v)), expected);
+    EXPECT_TRUE(written(putHex16, v, 4, text)) << v;
+    EXPECT_EQ(text, expected);
   }
 }
 
