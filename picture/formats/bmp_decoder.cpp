@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -13,6 +16,10 @@
 #include "picture/formats/banded_decoding.h"
 #include "picture/formats/bmp_header.h"
 #include "picture/model/picture_builder.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ky {
 namespace {
@@ -167,37 +174,67 @@ inline std::uint64_t le64(const std::uint8_t* p) {
   return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32;
 }
 
+// Whether some byte of the word is kFolded.
+inline bool holdsFolded(std::uint64_t word) {
+  constexpr std::uint64_t kLow = 0x0101010101010101u;
+  return ((~word - kLow) & word & (kLow << 7)) != 0;
+}
+
 // 8-bit rows: a table in front of the PaletteMap gives each pair of indices met so far its two
 // entries, so that a row is translated two pixels a load without a branch. A pair holding an
-// index not met yet, or a folded colour, has kNotMapped set; a row that met one goes again
-// through the map, which interns a new index in order, refuses one past the palette, and exact
-// colours are written beside folded pixels.
+// index not met yet reads as two folded entries; a row holding a folded entry goes again through
+// the map, which interns a new index in order, refuses one past the palette, and writes exact
+// colours beside folded pixels. The table holds the entries' complement, so that its pairs not
+// met are zero: pages never written, which a fresh mapping leaves unmapped (the table is mostly
+// such pages, and every band of a picture has its own).
 class IndexPairs {
  public:
-  static constexpr std::uint32_t kNotMapped = 0x10000;
-
-  IndexPairs() : pairs_(std::size_t{1} << 16, kNotMapped | 0xFFFF) { entries_.fill(kFolded); }
-  // Entries of indices a | b << 8 (a the left pixel's), the left one's in the low byte.
-  std::uint32_t operator[](unsigned pair) const { return pairs_[pair]; }
+  IndexPairs() : complements_(zeroedTable()) { entries_.fill(kFolded); }
+  // Complements of the entries of indices a | b << 8 (a the left pixel's, in the low byte).
+  std::uint16_t operator[](unsigned pair) const { return complements_.get()[pair]; }
   // One index's entry, kFolded when not met yet.
   std::uint8_t entry(unsigned index) const { return entries_[index]; }
   void set(unsigned index, std::uint8_t entry) {
     if (entries_[index] == entry) return;
     entries_[index] = entry;
-    for (unsigned other = 0; other < 256; ++other) {
-      pairs_[index | other << 8] = pairOf(entry, entries_[other]);
-      pairs_[other | index << 8] = pairOf(entries_[other], entry);
+    met_[metCount_++] = static_cast<std::uint8_t>(index);
+    for (int i = 0; i < metCount_; ++i) {
+      const unsigned other = met_[static_cast<std::size_t>(i)];
+      complements_.get()[index | other << 8] = complementOf(entry, entries_[other]);
+      complements_.get()[other | index << 8] = complementOf(entries_[other], entry);
     }
   }
 
  private:
-  static std::uint32_t pairOf(std::uint8_t left, std::uint8_t right) {
-    const bool folded = left == kFolded || right == kFolded;
-    return (folded ? kNotMapped : 0) | left | std::uint32_t{right} << 8;
+  static constexpr std::size_t kPairs = std::size_t{1} << 16;
+  static constexpr std::size_t kBytes = kPairs * sizeof(std::uint16_t);
+  struct Release {
+    void operator()(std::uint16_t* p) const {
+#if defined(__linux__)
+      ::munmap(p, kBytes);
+#else
+      std::free(p);
+#endif
+    }
+  };
+  static std::uint16_t* zeroedTable() {
+#if defined(__linux__)
+    void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#else
+    void* p = std::calloc(kPairs, sizeof(std::uint16_t));
+    if (p == nullptr) throw std::bad_alloc();
+#endif
+    return static_cast<std::uint16_t*>(p);
+  }
+  static std::uint16_t complementOf(std::uint8_t left, std::uint8_t right) {
+    return static_cast<std::uint16_t>(~(left | unsigned{right} << 8));
   }
 
-  std::vector<std::uint32_t> pairs_;
+  std::unique_ptr<std::uint16_t, Release> complements_;
   std::array<std::uint8_t, 256> entries_{};
+  std::array<std::uint8_t, 256> met_{};  // indices with an entry that is not kFolded
+  int metCount_ = 0;
 };
 
 template <typename Target>
@@ -228,21 +265,23 @@ void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builde
     const int end = rows.end;
     for (int y = firstRow; y < end; ++y, out += keptWidth) {
       const std::uint8_t* src = at.at(y - firstRow);
-      std::uint32_t met = 0;
+      bool folded = false;
       if constexpr (kWidth != 0) {
-        for (int x = 0; x < kWidth; x += 2) {
-          const std::uint32_t e = pairs[le16(src + x)];
-          met |= e;
-          out[x] = static_cast<std::uint8_t>(e);
-          out[x + 1] = static_cast<std::uint8_t>(e >> 8);
+        for (int x = 0; x < kWidth; x += 8) {
+          std::uint64_t complement = 0;
+          for (int k = 0; k < 8; k += 2)
+            complement |= std::uint64_t{pairs[le16(src + x + k)]} << (8 * k);
+          const std::uint64_t word = ~complement;
+          folded |= holdsFolded(word);
+          std::memcpy(out + x, &word, sizeof word);
         }
       } else {
         for (int x = 0; x < width; ++x) {
           out[x] = pairs.entry(src[x]);
-          if (out[x] == kFolded) met = IndexPairs::kNotMapped;
+          folded |= out[x] == kFolded;
         }
       }
-      if ((met & IndexPairs::kNotMapped) != 0) mapRow(src, out, y);
+      if (folded) mapRow(src, out, y);
       if (checkRest) {
         for (int x = width; x < builder.width(); ++x) map.check(src[x]);
       }
@@ -333,6 +372,9 @@ class PairCache {
     if (keys_[at] != pair) return miss(at, pair);
     return entries_[at];
   }
+  // Whether the pairs miss too often to pay after `probes` of them: a picture of many colours
+  // is better read pixel by pixel.
+  bool unsettled(std::size_t probes) const { return 8 * misses_ > probes + 4096; }
 
  private:
   static constexpr unsigned kBits = 10;
@@ -342,6 +384,7 @@ class PairCache {
     return static_cast<std::uint16_t>(left | right << 8);
   }
   [[gnu::noinline]] std::uint16_t miss(std::size_t at, std::uint64_t pair) {
+    ++misses_;
     keys_[at] = pair;
     return entries_[at] = entriesOf(pair);
   }
@@ -350,6 +393,7 @@ class PairCache {
   ColourOf colourOf_;
   std::array<std::uint64_t, std::size_t{1} << kBits> keys_{};
   std::array<std::uint16_t, std::size_t{1} << kBits> entries_{};
+  std::size_t misses_ = 0;
 };
 
 // The true-colour rows, kBytes a pixel: raw(src, x, w) reads pixel x of a row whose kept part is
@@ -385,11 +429,18 @@ void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& buil
           std::memcpy(o + x, &word, sizeof word);
         }
         if (builder.colours().overflowed()) break;
+        if (pairs.unsettled(static_cast<std::size_t>(r - firstRow + 1) * (kWidth / 2))) {
+          ++r;
+          o += keptWidth;
+          break;
+        }
       }
-    } else {
+    }
+    if (r < end && !builder.colours().overflowed()) {
+      const int w = kWidth != 0 ? kWidth : width;
       for (; r < end; ++r, o += keptWidth) {
         const std::uint8_t* src = at.at(r - firstRow);
-        for (int x = 0; x < width; ++x) o[x] = cache(raw(src, x, width));
+        for (int x = 0; x < w; ++x) o[x] = cache(raw(src, x, w));
         if (builder.colours().overflowed()) break;
       }
     }

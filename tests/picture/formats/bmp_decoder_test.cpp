@@ -586,6 +586,30 @@ TEST(BmpDecoder, IgnoresTrailingBytesAndAMissingLastPadding) {
   EXPECT_TRUE(test::samePixels(decodeBmp(std::span(exact.data(), exact.size())), image));
 }
 
+// Colours in no order, so many pairs of them that the decoder reads pixel by pixel after a while,
+// then more colours than the palette holds: every pixel still its own, in one go or in bands.
+TEST(BmpDecoder, RowsOfManyColoursReadPixelByPixel) {
+  for (int bpp : {24, 32}) {
+    for (int width : {16, 32}) {
+      SCOPED_TRACE(testing::Message() << bpp << " bits, " << width << " wide");
+      TestImage image{width, 600, {}};
+      for (int y = 0; y < image.height; ++y) {
+        const std::uint32_t colours = y < 400 ? 200 : 400;
+        for (int x = 0; x < width; ++x) {
+          const auto i = static_cast<std::uint32_t>(y * width + x);
+          const std::uint32_t n = (i * 2654435761u >> 12) % colours;
+          image.argb.push_back(0xFF000001u | n << 8);
+        }
+      }
+      const Bytes file = test::makeBmp(image, shape(BmpHeader::Info, bpp));
+      const Picture picture = decodeBmp(file);
+      EXPECT_TRUE(picture.hasExactColours());
+      EXPECT_TRUE(test::samePixels(picture, image));
+      EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1}), picture);
+    }
+  }
+}
+
 // An index past the palette refuses the file wherever it stands in a row of a sprite's width,
 // even after the same row's other pixels were met, in one go or in bands.
 TEST(BmpDecoder, IndexPastThePaletteRefusedInEveryColumn) {
