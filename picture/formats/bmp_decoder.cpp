@@ -180,23 +180,29 @@ inline bool holdsFolded(std::uint64_t word) {
   return ((~word - kLow) & word & (kLow << 7)) != 0;
 }
 
-// 8-bit rows: a table in front of the PaletteMap gives each pair of indices met so far its two
-// entries, so that a row is translated two pixels a load without a branch. A pair holding an
-// index not met yet reads as two folded entries; a row holding a folded entry goes again through
-// the map, which interns a new index in order, refuses one past the palette, and writes exact
-// colours beside folded pixels. The table holds the entries' complement, so that its pairs not
-// met are zero: pages never written, which a fresh mapping leaves unmapped (the table is mostly
-// such pages, and every band of a picture has its own).
-class IndexPairs {
+// 8-bit rows: a table in front of the PaletteMap gives each index met so far its entry, so that
+// a row is translated eight pixels a word without a branch; an index not met yet reads as the
+// folded entry. A row holding a folded entry goes again through the map, which interns a new
+// index in order, refuses one past the palette, and writes exact colours beside folded pixels.
+//
+// A picture decoded in one pass also gets a table of index pairs, two pixels a load. It holds
+// the entries' complement, so that its pairs not met are zero: pages never written, which a
+// fresh mapping leaves unmapped. Bands do without: they would each map and unmap one while the
+// others fault in the picture, and hold one per thread.
+class IndexTable {
  public:
-  IndexPairs() : complements_(zeroedTable()) { entries_.fill(kFolded); }
+  explicit IndexTable(bool pairs) : complements_(pairs ? zeroedPairs() : nullptr) {
+    entries_.fill(kFolded);
+  }
+  bool hasPairs() const { return complements_ != nullptr; }
+  // One index's entry.
+  std::uint8_t operator[](unsigned index) const { return entries_[index]; }
   // Complements of the entries of indices a | b << 8 (a the left pixel's, in the low byte).
-  std::uint16_t operator[](unsigned pair) const { return complements_.get()[pair]; }
-  // One index's entry, kFolded when not met yet.
-  std::uint8_t entry(unsigned index) const { return entries_[index]; }
+  std::uint16_t pair(unsigned pair) const { return complements_.get()[pair]; }
   void set(unsigned index, std::uint8_t entry) {
     if (entries_[index] == entry) return;
     entries_[index] = entry;
+    if (!hasPairs()) return;
     met_[metCount_++] = static_cast<std::uint8_t>(index);
     for (int i = 0; i < metCount_; ++i) {
       const unsigned other = met_[static_cast<std::size_t>(i)];
@@ -217,7 +223,7 @@ class IndexPairs {
 #endif
     }
   };
-  static std::uint16_t* zeroedTable() {
+  static std::uint16_t* zeroedPairs() {
 #if defined(__linux__)
     void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
@@ -233,22 +239,39 @@ class IndexPairs {
 
   std::unique_ptr<std::uint16_t, Release> complements_;
   std::array<std::uint8_t, 256> entries_{};
-  std::array<std::uint8_t, 256> met_{};  // indices with an entry that is not kFolded
+  std::array<std::uint8_t, 256> met_{};  // indices whose entry is not kFolded
   int metCount_ = 0;
 };
+
+// Eight indices from src to their entries; whether one of them is kFolded.
+inline bool translate8(const IndexTable& table, bool pairs, const std::uint8_t* src,
+                       std::uint8_t* out) {
+  std::uint64_t word = 0;
+  if (pairs) {
+    std::uint64_t complement = 0;
+    for (int k = 0; k < 8; k += 2)
+      complement |= std::uint64_t{table.pair(le16(src + k))} << (8 * k);
+    word = ~complement;
+  } else {
+    const std::uint64_t indices = le64(src);
+    for (unsigned k = 0; k < 64; k += 8) word |= std::uint64_t{table[(indices >> k) & 0xFF]} << k;
+  }
+  std::memcpy(out, &word, sizeof word);
+  return holdsFolded(word);
+}
 
 template <typename Target>
 void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
                     PaletteMap<Target>& map, bool checkRest) {
   if (rows.first >= rows.end) return;
-  IndexPairs pairs;
   const int width = builder.keptWidth();
+  IndexTable table(std::is_same_v<Target, PictureBuilder> && (width == 16 || width == 32));
   const SourceRows source(h, b, stride, rows);
   std::uint8_t* const first = builder.row(rows.first);
   const auto mapRow = [&](const std::uint8_t* src, std::uint8_t* row, int y) {
     for (int x = 0; x < width; ++x) {
       row[x] = map(src[x]);
-      pairs.set(src[x], row[x]);
+      table.set(src[x], row[x]);
     }
     if (std::uint32_t* exact = builder.exactRow(y)) {
       for (int x = 0; x < width; ++x)
@@ -256,7 +279,7 @@ void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builde
     }
   };
   const auto keptWidth = static_cast<std::size_t>(width);
-  withRowWidth(width, [&](auto constant) {
+  const auto rowLoop = [&](auto constant, auto paired) {
     constexpr int kWidth = decltype(constant)::value;
     // Locals, not the captures: a store into the picture could alias those.
     std::uint8_t* out = first;
@@ -267,17 +290,10 @@ void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builde
       const std::uint8_t* src = at.at(y - firstRow);
       bool folded = false;
       if constexpr (kWidth != 0) {
-        for (int x = 0; x < kWidth; x += 8) {
-          std::uint64_t complement = 0;
-          for (int k = 0; k < 8; k += 2)
-            complement |= std::uint64_t{pairs[le16(src + x + k)]} << (8 * k);
-          const std::uint64_t word = ~complement;
-          folded |= holdsFolded(word);
-          std::memcpy(out + x, &word, sizeof word);
-        }
+        for (int x = 0; x < kWidth; x += 8) folded |= translate8(table, paired, src + x, out + x);
       } else {
         for (int x = 0; x < width; ++x) {
-          out[x] = pairs.entry(src[x]);
+          out[x] = table[src[x]];
           folded |= out[x] == kFolded;
         }
       }
@@ -285,6 +301,13 @@ void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builde
       if (checkRest) {
         for (int x = width; x < builder.width(); ++x) map.check(src[x]);
       }
+    }
+  };
+  withRowWidth(width, [&](auto constant) {
+    if (table.hasPairs()) {
+      rowLoop(constant, std::true_type{});
+    } else {
+      rowLoop(constant, std::false_type{});
     }
   });
 }
@@ -380,7 +403,8 @@ class PairCache {
   static constexpr unsigned kBits = 10;
   std::uint16_t entriesOf(std::uint64_t pair) {
     const unsigned left = builder_.intern(colourOf_(static_cast<std::uint32_t>(pair & kPixel)));
-    const unsigned right = builder_.intern(colourOf_(static_cast<std::uint32_t>(pair >> kPixelBits)));
+    const unsigned right =
+        builder_.intern(colourOf_(static_cast<std::uint32_t>(pair >> kPixelBits)));
     return static_cast<std::uint16_t>(left | right << 8);
   }
   [[gnu::noinline]] std::uint16_t miss(std::size_t at, std::uint64_t pair) {
@@ -401,8 +425,8 @@ class PairCache {
 // through the pair cache a whole range at a time, their entries gathered eight to a word; other
 // widths pixel by pixel; once the palette overflows, the rest goes row by row with exact colours.
 template <unsigned kBytes, typename Target, typename Raw, typename PairAt, typename ColourOf>
-void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& builder,
-                      RowRange rows, Raw raw, PairAt pairAt, ColourOf colourOf) {
+void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
+                      Raw raw, PairAt pairAt, ColourOf colourOf) {
   const int width = builder.keptWidth();
   if (rows.first >= rows.end || width == 0) return;
   const SourceRows source(h, b, stride, rows);

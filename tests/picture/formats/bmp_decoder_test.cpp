@@ -642,8 +642,8 @@ TEST(BmpDecoder, SpriteWidthRowsReadNothingPastTheFile) {
   for (int bpp : {8, 24, 32}) {
     for (int width : {16, 32}) {
       for (bool topDown : {false, true}) {
-        SCOPED_TRACE(testing::Message() << bpp << " bits, " << width << " wide"
-                                        << (topDown ? ", top-down" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << bpp << " bits, " << width << " wide" << (topDown ? ", top-down" : ""));
         const TestImage image = test::sampleImage(width, 3, test::shadesAndOthers());
         const Bytes file = test::makeBmp(image, shape(BmpHeader::Info, bpp, {}, {}, topDown));
         const std::vector<std::uint8_t> exact(file.begin(), file.end());
