@@ -174,6 +174,15 @@ inline std::uint64_t le64(const std::uint8_t* p) {
   return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32;
 }
 
+// Eight entries gathered in a word, the first in its low byte, stored in their order.
+inline void putEntries(std::uint8_t* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (unsigned k = 0; k < 8; ++k) out[k] = static_cast<std::uint8_t>(word >> (8 * k));
+  }
+}
+
 // Whether some byte of the word is kFolded.
 inline bool holdsFolded(std::uint64_t word) {
   constexpr std::uint64_t kLow = 0x0101010101010101u;
@@ -256,7 +265,7 @@ inline bool translate8(const IndexTable& table, bool pairs, const std::uint8_t* 
     const std::uint64_t indices = le64(src);
     for (unsigned k = 0; k < 64; k += 8) word |= std::uint64_t{table[(indices >> k) & 0xFF]} << k;
   }
-  std::memcpy(out, &word, sizeof word);
+  putEntries(out, word);
   return holdsFolded(word);
 }
 
@@ -450,7 +459,7 @@ void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& buil
           std::uint64_t word = 0;
           for (int k = 0; k < 8; k += 2)
             word |= std::uint64_t{pairs(pairAt(src, x + k, kWidth))} << (8 * k);
-          std::memcpy(o + x, &word, sizeof word);
+          putEntries(o + x, word);
         }
         if (builder.colours().overflowed()) break;
         if (pairs.unsettled(static_cast<std::size_t>(r - firstRow + 1) * (kWidth / 2))) {
