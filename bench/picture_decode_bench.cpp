@@ -1,5 +1,5 @@
-// Decoding a tall sprite sheet: 65,536 sprites of 16×16 (16 × 1,048,576 pixels), in one pass
-// (threads 1) and in bands on every hardware thread (threads 0).
+// Decoding a tall sprite sheet: 65,536 sprites of 16×16 (16 × 1,048,576 pixels), and 262,144 of
+// them for the bitmaps, in one pass (threads 1) and in bands on every hardware thread (threads 0).
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -41,17 +41,18 @@ std::uint32_t colourAt(int x, int y, Variant variant = Variant::Plain) {
   return kColours[1 + static_cast<unsigned>((x / 3 + r / 4 + sprite) % 4)];
 }
 
-std::vector<std::uint8_t> sheet(int bpp, Variant variant = Variant::Plain) {
+std::vector<std::uint8_t> sheet(int bpp, Variant variant = Variant::Plain, int sprites = 65536) {
+  const int height = 16 * sprites;
   const std::uint32_t stride = (kWidth * static_cast<std::uint32_t>(bpp) + 31) / 32 * 4;
   const std::uint32_t palette = bpp == 8 ? 5 * 4 : 0;
   const std::uint32_t offset = 54 + palette;
   std::vector<std::uint8_t> out = {'B', 'M'};
-  put32(out, offset + stride * kHeight);
+  put32(out, offset + stride * static_cast<std::uint32_t>(height));
   put32(out, 0);
   put32(out, offset);
   put32(out, 40);
   put32(out, kWidth);
-  put32(out, kHeight);
+  put32(out, static_cast<std::uint32_t>(height));
   out.push_back(1);
   out.push_back(0);
   out.push_back(static_cast<std::uint8_t>(bpp));
@@ -61,9 +62,9 @@ std::vector<std::uint8_t> sheet(int bpp, Variant variant = Variant::Plain) {
   if (bpp == 8) {
     for (std::uint32_t c : kPalette) put32(out, c);
   }
-  out.reserve(out.size() + stride * kHeight);
-  for (int fileRow = 0; fileRow < kHeight; ++fileRow) {
-    const int y = kHeight - 1 - fileRow;
+  out.reserve(out.size() + stride * static_cast<std::uint32_t>(height));
+  for (int fileRow = 0; fileRow < height; ++fileRow) {
+    const int y = height - 1 - fileRow;
     for (int x = 0; x < kWidth; ++x) {
       const std::uint32_t c = colourAt(x, y, variant);
       if (bpp == 8) {
@@ -81,7 +82,9 @@ std::vector<std::uint8_t> sheet(int bpp, Variant variant = Variant::Plain) {
 }
 
 void decodeSheet(benchmark::State& state) {
-  const std::vector<std::uint8_t> file = sheet(static_cast<int>(state.range(0)));
+  const int height = 16 * static_cast<int>(state.range(2));
+  const std::vector<std::uint8_t> file =
+      sheet(static_cast<int>(state.range(0)), Variant::Plain, static_cast<int>(state.range(2)));
   const int threads =
       state.range(1) == 0 ? ky::hardwareThreads() : static_cast<int>(state.range(1));
   for (auto _ : state) {
@@ -90,7 +93,7 @@ void decodeSheet(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(file.size()));
-  state.counters["pixels"] = static_cast<double>(kWidth) * kHeight;
+  state.counters["pixels"] = static_cast<double>(kWidth) * height;
 }
 
 // The colour census ky-convert and the window take after decoding, against decoding itself.
@@ -262,8 +265,8 @@ BENCHMARK(censusOfSheet)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(wholeCensus)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeSheet)
-    ->ArgNames({"bpp", "threads"})
-    ->ArgsProduct({{24, 32, 8}, {1, 0}})
+    ->ArgNames({"bpp", "threads", "sprites"})
+    ->ArgsProduct({{24, 32, 8}, {1, 0}, {65536, 262144}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

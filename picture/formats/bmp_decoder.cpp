@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,6 +16,10 @@
 #include "picture/formats/banded_decoding.h"
 #include "picture/formats/bmp_header.h"
 #include "picture/model/picture_builder.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ky {
 namespace {
@@ -103,17 +112,55 @@ struct RowRange {
   int end;
 };
 
+// Where a range's rows lie in the file: row `first + r` of the picture at at(r), stepping back
+// through the file when it is stored bottom-up.
+class SourceRows {
+ public:
+  SourceRows(const Header& h, Bytes b, std::size_t stride, RowRange rows)
+      : data_(b.data() + h.dataOffset), stride_(stride) {
+    const auto first = static_cast<std::size_t>(rows.first);
+    first_ = h.topDown ? first : static_cast<std::size_t>(h.height) - 1 - first;
+    down_ = h.topDown;
+  }
+  const std::uint8_t* at(int r) const {
+    const auto n = static_cast<std::size_t>(r);
+    return data_ + (down_ ? first_ + n : first_ - n) * stride_;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t stride_;
+  std::size_t first_ = 0;
+  bool down_ = true;
+};
+
+// Calls fn with the row width as a compile-time constant where it is a sprite's (16 or 32), so
+// that the row loops unroll; 0 for any other width.
+template <typename Fn>
+void withRowWidth(int width, Fn fn) {
+  switch (width) {
+    case 16:
+      fn(std::integral_constant<int, 16>{});
+      break;
+    case 32:
+      fn(std::integral_constant<int, 32>{});
+      break;
+    default:
+      fn(std::integral_constant<int, 0>{});
+      break;
+  }
+}
+
 // Calls fn(source row, picture row) for every row of the range. Once the palette has overflowed,
 // the exact colour of each pixel given the folded entry goes beside it: colourAt(source row, x).
 template <typename Target, typename RowFn, typename ColourAt>
 void forEachRow(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
                 RowFn fn, ColourAt colourAt) {
-  const auto height = static_cast<std::size_t>(h.height);
+  if (rows.first >= rows.end) return;
   const int width = builder.keptWidth();
+  const SourceRows source(h, b, stride, rows);
   for (int y = rows.first; y < rows.end; ++y) {
-    const std::size_t fileRow =
-        h.topDown ? static_cast<std::size_t>(y) : height - 1 - static_cast<std::size_t>(y);
-    const std::uint8_t* src = b.data() + h.dataOffset + fileRow * stride;
+    const std::uint8_t* src = source.at(y - rows.first);
     std::uint8_t* out = builder.row(y);
     fn(src, out);
     if (std::uint32_t* exact = builder.exactRow(y)) {
@@ -123,11 +170,168 @@ void forEachRow(const Header& h, Bytes b, std::size_t stride, Target& builder, R
   }
 }
 
+inline std::uint64_t le64(const std::uint8_t* p) {
+  return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32;
+}
+
+// Eight entries gathered in a word, the first in its low byte, stored in their order.
+inline void putEntries(std::uint8_t* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (unsigned k = 0; k < 8; ++k) out[k] = static_cast<std::uint8_t>(word >> (8 * k));
+  }
+}
+
+// Whether some byte of the word is kFolded.
+inline bool holdsFolded(std::uint64_t word) {
+  constexpr std::uint64_t kLow = 0x0101010101010101u;
+  return ((~word - kLow) & word & (kLow << 7)) != 0;
+}
+
+// 8-bit rows: a table in front of the PaletteMap gives each index met so far its entry, so that
+// a row is translated eight pixels a word without a branch; an index not met yet reads as the
+// folded entry. A row holding a folded entry goes again through the map, which interns a new
+// index in order, refuses one past the palette, and writes exact colours beside folded pixels.
+//
+// A picture decoded in one pass also gets a table of index pairs, two pixels a load. It holds
+// the entries' complement, so that its pairs not met are zero: pages never written, which a
+// fresh mapping leaves unmapped. Bands do without: they would each map and unmap one while the
+// others fault in the picture, and hold one per thread.
+class IndexTable {
+ public:
+  explicit IndexTable(bool pairs) : complements_(pairs ? zeroedPairs() : nullptr) {
+    entries_.fill(kFolded);
+  }
+  bool hasPairs() const { return complements_ != nullptr; }
+  // One index's entry.
+  std::uint8_t operator[](unsigned index) const { return entries_[index]; }
+  // Complements of the entries of indices a | b << 8 (a the left pixel's, in the low byte).
+  std::uint16_t pair(unsigned pair) const { return complements_.get()[pair]; }
+  void set(unsigned index, std::uint8_t entry) {
+    if (entries_[index] == entry) return;
+    entries_[index] = entry;
+    if (!hasPairs()) return;
+    met_[metCount_++] = static_cast<std::uint8_t>(index);
+    for (int i = 0; i < metCount_; ++i) {
+      const unsigned other = met_[static_cast<std::size_t>(i)];
+      complements_.get()[index | other << 8] = complementOf(entry, entries_[other]);
+      complements_.get()[other | index << 8] = complementOf(entries_[other], entry);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPairs = std::size_t{1} << 16;
+  static constexpr std::size_t kBytes = kPairs * sizeof(std::uint16_t);
+  struct Release {
+    void operator()(std::uint16_t* p) const {
+#if defined(__linux__)
+      ::munmap(p, kBytes);
+#else
+      std::free(p);
+#endif
+    }
+  };
+  static std::uint16_t* zeroedPairs() {
+#if defined(__linux__)
+    void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#else
+    void* p = std::calloc(kPairs, sizeof(std::uint16_t));
+    if (p == nullptr) throw std::bad_alloc();
+#endif
+    return static_cast<std::uint16_t*>(p);
+  }
+  static std::uint16_t complementOf(std::uint8_t left, std::uint8_t right) {
+    return static_cast<std::uint16_t>(~(left | unsigned{right} << 8));
+  }
+
+  std::unique_ptr<std::uint16_t, Release> complements_;
+  std::array<std::uint8_t, 256> entries_{};
+  std::array<std::uint8_t, 256> met_{};  // indices whose entry is not kFolded
+  int metCount_ = 0;
+};
+
+// Eight indices from src to their entries; whether one of them is kFolded.
+inline bool translate8(const IndexTable& table, bool pairs, const std::uint8_t* src,
+                       std::uint8_t* out) {
+  std::uint64_t word = 0;
+  if (pairs) {
+    std::uint64_t complement = 0;
+    for (int k = 0; k < 8; k += 2)
+      complement |= std::uint64_t{table.pair(le16(src + k))} << (8 * k);
+    word = ~complement;
+  } else {
+    const std::uint64_t indices = le64(src);
+    for (unsigned k = 0; k < 64; k += 8) word |= std::uint64_t{table[(indices >> k) & 0xFF]} << k;
+  }
+  putEntries(out, word);
+  return holdsFolded(word);
+}
+
+template <typename Target>
+void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
+                    PaletteMap<Target>& map, bool checkRest) {
+  if (rows.first >= rows.end) return;
+  const int width = builder.keptWidth();
+  IndexTable table(std::is_same_v<Target, PictureBuilder> && (width == 16 || width == 32));
+  const SourceRows source(h, b, stride, rows);
+  std::uint8_t* const first = builder.row(rows.first);
+  const auto mapRow = [&](const std::uint8_t* src, std::uint8_t* row, int y) {
+    for (int x = 0; x < width; ++x) {
+      row[x] = map(src[x]);
+      table.set(src[x], row[x]);
+    }
+    if (std::uint32_t* exact = builder.exactRow(y)) {
+      for (int x = 0; x < width; ++x)
+        if (row[x] == kFolded) exact[x] = h.palette[src[x]];
+    }
+  };
+  const auto keptWidth = static_cast<std::size_t>(width);
+  const auto rowLoop = [&](auto constant, auto paired) {
+    constexpr int kWidth = decltype(constant)::value;
+    // Locals, not the captures: a store into the picture could alias those.
+    std::uint8_t* out = first;
+    const SourceRows at = source;
+    const int firstRow = rows.first;
+    const int end = rows.end;
+    for (int y = firstRow; y < end; ++y, out += keptWidth) {
+      const std::uint8_t* src = at.at(y - firstRow);
+      bool folded = false;
+      if constexpr (kWidth != 0) {
+        for (int x = 0; x < kWidth; x += 8) folded |= translate8(table, paired, src + x, out + x);
+      } else {
+        for (int x = 0; x < width; ++x) {
+          out[x] = table[src[x]];
+          folded |= out[x] == kFolded;
+        }
+      }
+      if (folded) mapRow(src, out, y);
+      if (checkRest) {
+        for (int x = width; x < builder.width(); ++x) map.check(src[x]);
+      }
+    }
+  };
+  withRowWidth(width, [&](auto constant) {
+    if (table.hasPairs()) {
+      rowLoop(constant, std::true_type{});
+    } else {
+      rowLoop(constant, std::false_type{});
+    }
+  });
+}
+
 template <typename Target>
 void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
   PaletteMap map(h.palette, builder);
   const int width = builder.keptWidth();
   const unsigned bpp = h.bpp;
+  // The columns not kept are still the file's: an index there past the palette refuses it too.
+  const bool checkRest = map.short_(bpp) && builder.width() > width;
+  if (bpp == 8) {
+    decodeIndexed8(h, b, stride, builder, rows, map, checkRest);
+    return;
+  }
   const unsigned perByte = 8 / bpp;
   const unsigned mask = (1u << bpp) - 1;
   const auto indexAt = [&](const std::uint8_t* src, int x) {
@@ -135,96 +339,204 @@ void decodePaletted(const Header& h, Bytes b, std::size_t stride, Target& builde
     const unsigned shift = 8 - bpp - (at % perByte) * bpp;
     return (src[at / perByte] >> shift) & mask;
   };
-  // Indices were checked against the palette when they were mapped.
-  const auto colourAt = [&](const std::uint8_t* src, int x) { return h.palette[indexAt(src, x)]; };
-  // The columns not kept are still the file's: an index there past the palette refuses it too.
-  const bool checkRest = map.short_(bpp) && builder.width() > width;
-  const auto checkRestOf = [&](const std::uint8_t* src) {
-    for (int x = width; x < builder.width(); ++x) map.check(indexAt(src, x));
-  };
-  if (bpp == 8) {
-    forEachRow(
-        h, b, stride, builder, rows,
-        [&](const std::uint8_t* src, std::uint8_t* out) {
-          for (int x = 0; x < width; ++x) out[x] = map(src[x]);
-          if (checkRest) checkRestOf(src);
-        },
-        colourAt);
-    return;
-  }
   forEachRow(
       h, b, stride, builder, rows,
       [&](const std::uint8_t* src, std::uint8_t* out) {
         for (int x = 0; x < width; ++x) out[x] = map(indexAt(src, x));
-        if (checkRest) checkRestOf(src);
+        if (checkRest) {
+          for (int x = width; x < builder.width(); ++x) map.check(indexAt(src, x));
+        }
       },
-      colourAt);
+      // Indices were checked against the palette when they were mapped.
+      [&](const std::uint8_t* src, int x) { return h.palette[indexAt(src, x)]; });
 }
 
 // Raw pixel value to palette index for the true-colour decoders: a direct-mapped cache in front
 // of the builder, so that a pixel costs one probe that almost always hits, whatever the run
-// lengths. Every slot starts as the first pixel seen, so no key value needs to be reserved.
+// lengths. A slot holds the raw value in its low half and the entry above it, one load; every
+// slot starts as the first pixel, so no raw value needs to be reserved.
 template <typename Target, typename ColourOf>
 class ColourCache {
  public:
-  ColourCache(Target& builder, ColourOf colourOf) : builder_(builder), colourOf_(colourOf) {}
+  ColourCache(Target& builder, ColourOf colourOf, std::uint32_t first)
+      : builder_(builder), colourOf_(colourOf) {
+    slots_.fill(slotFor(first));
+  }
   std::uint8_t operator()(std::uint32_t raw) {
-    const std::size_t slot = (raw * 0x9E3779B1u) >> (32 - kBits);
-    if (keys_[slot] == raw && primed_) return indices_[slot];
-    const std::uint8_t index = builder_.intern(colourOf_(raw));
-    if (!primed_) {
-      keys_.fill(raw);
-      indices_.fill(index);
-      primed_ = true;
-    }
-    keys_[slot] = raw;
-    indices_[slot] = index;
-    return index;
+    const std::size_t at = (raw * 0x9E3779B1u) >> (32 - kBits);
+    std::uint64_t slot = slots_[at];
+    if (static_cast<std::uint32_t>(slot) != raw) slot = miss(at, raw);
+    return static_cast<std::uint8_t>(slot >> 32);
   }
 
  private:
   static constexpr unsigned kBits = 10;
+  std::uint64_t slotFor(std::uint32_t raw) {
+    return std::uint64_t{builder_.intern(colourOf_(raw))} << 32 | raw;
+  }
+  // Out of line, so that the row loops stay small enough to unroll and keep their registers.
+  [[gnu::noinline]] std::uint64_t miss(std::size_t at, std::uint32_t raw) {
+    return slots_[at] = slotFor(raw);
+  }
+
   Target& builder_;
   ColourOf colourOf_;
-  bool primed_ = false;
-  std::array<std::uint32_t, std::size_t{1} << kBits> keys_{};
-  std::array<std::uint8_t, std::size_t{1} << kBits> indices_{};
+  std::array<std::uint64_t, std::size_t{1} << kBits> slots_{};
 };
+
+// Two pixels at a time for rows of a sprite's width: a pair's raw bytes are the key and its two
+// entries the value, so that one probe serves two pixels. Sprite sheets have few colours, hence
+// few pairs; a miss interns the left pixel, then the right one, as a pass pixel by pixel would.
+template <typename Target, typename ColourOf, unsigned kBytes>
+class PairCache {
+ public:
+  static constexpr unsigned kPixelBits = 8 * kBytes;
+  static constexpr std::uint64_t kPixel = (std::uint64_t{1} << kPixelBits) - 1;
+
+  PairCache(Target& builder, ColourOf colourOf, std::uint64_t first)
+      : builder_(builder), colourOf_(colourOf) {
+    keys_.fill(first);
+    entries_.fill(entriesOf(first));
+  }
+  // The two entries, the left pixel's in the low byte.
+  std::uint16_t operator()(std::uint64_t pair) {
+    const std::size_t at = (pair * 0x9E3779B97F4A7C15u) >> (64 - kBits);
+    if (keys_[at] != pair) return miss(at, pair);
+    return entries_[at];
+  }
+  // Whether the pairs miss too often to pay after `probes` of them: a picture of many colours
+  // is better read pixel by pixel.
+  bool unsettled(std::size_t probes) const { return 8 * misses_ > probes + 4096; }
+
+ private:
+  static constexpr unsigned kBits = 10;
+  std::uint16_t entriesOf(std::uint64_t pair) {
+    const unsigned left = builder_.intern(colourOf_(static_cast<std::uint32_t>(pair & kPixel)));
+    const unsigned right =
+        builder_.intern(colourOf_(static_cast<std::uint32_t>(pair >> kPixelBits)));
+    return static_cast<std::uint16_t>(left | right << 8);
+  }
+  [[gnu::noinline]] std::uint16_t miss(std::size_t at, std::uint64_t pair) {
+    ++misses_;
+    keys_[at] = pair;
+    return entries_[at] = entriesOf(pair);
+  }
+
+  Target& builder_;
+  ColourOf colourOf_;
+  std::array<std::uint64_t, std::size_t{1} << kBits> keys_{};
+  std::array<std::uint16_t, std::size_t{1} << kBits> entries_{};
+  std::size_t misses_ = 0;
+};
+
+// The true-colour rows, kBytes a pixel: raw(src, x, w) reads pixel x of a row whose kept part is
+// w pixels long, pairAt(src, x, w) pixels x and x + 1 (x even). Rows of a sprite's width go
+// through the pair cache a whole range at a time, their entries gathered eight to a word; other
+// widths pixel by pixel; once the palette overflows, the rest goes row by row with exact colours.
+template <unsigned kBytes, typename Target, typename Raw, typename PairAt, typename ColourOf>
+void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
+                      Raw raw, PairAt pairAt, ColourOf colourOf) {
+  const int width = builder.keptWidth();
+  if (rows.first >= rows.end || width == 0) return;
+  const SourceRows source(h, b, stride, rows);
+  ColourCache cache(builder, colourOf, raw(source.at(0), 0, width));
+  const auto keptWidth = static_cast<std::size_t>(width);
+  std::uint8_t* out = builder.row(rows.first);
+  int y = rows.first;
+  withRowWidth(width, [&](auto constant) {
+    constexpr int kWidth = decltype(constant)::value;
+    // Locals, not the captures: a store into the picture could alias those.
+    std::uint8_t* o = out;
+    int r = y;
+    const SourceRows at = source;
+    const int firstRow = rows.first;
+    const int end = rows.end;
+    if constexpr (kWidth != 0) {
+      PairCache<Target, ColourOf, kBytes> pairs(builder, colourOf, pairAt(at.at(0), 0, kWidth));
+      for (; r < end; ++r, o += keptWidth) {
+        const std::uint8_t* src = at.at(r - firstRow);
+        for (int x = 0; x < kWidth; x += 8) {
+          std::uint64_t word = 0;
+          for (int k = 0; k < 8; k += 2)
+            word |= std::uint64_t{pairs(pairAt(src, x + k, kWidth))} << (8 * k);
+          putEntries(o + x, word);
+        }
+        if (builder.colours().overflowed()) break;
+        if (pairs.unsettled(static_cast<std::size_t>(r - firstRow + 1) * (kWidth / 2))) {
+          ++r;
+          o += keptWidth;
+          break;
+        }
+      }
+    }
+    if (r < end && !builder.colours().overflowed()) {
+      const int w = kWidth != 0 ? kWidth : width;
+      for (; r < end; ++r, o += keptWidth) {
+        const std::uint8_t* src = at.at(r - firstRow);
+        for (int x = 0; x < w; ++x) o[x] = cache(raw(src, x, w));
+        if (builder.colours().overflowed()) break;
+      }
+    }
+    out = o;
+    y = r;
+  });
+  if (y == rows.end) return;
+  // This row was written; only its exact colours are missing.
+  const auto exactOf = [&](const std::uint8_t* src, int x) { return colourOf(raw(src, x, width)); };
+  if (std::uint32_t* exact = builder.exactRow(y)) {
+    const std::uint8_t* src = source.at(y - rows.first);
+    for (int x = 0; x < width; ++x)
+      if (out[x] == kFolded) exact[x] = exactOf(src, x);
+  }
+  forEachRow(
+      h, b, stride, builder, {y + 1, rows.end},
+      [&](const std::uint8_t* src, std::uint8_t* row) {
+        for (int x = 0; x < width; ++x) row[x] = cache(raw(src, x, width));
+      },
+      exactOf);
+}
 
 template <typename Target>
 void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
-  const int width = builder.keptWidth();
-  ColourCache cache(builder, [](std::uint32_t rgb) { return kOpaque | rgb; });
-  forEachRow(
+  // Loads of four and eight bytes; the row's last ones end with it, since it may end the file.
+  decodeTrueColour<3>(
       h, b, stride, builder, rows,
-      [&](const std::uint8_t* src, std::uint8_t* out) {
-        // Four-byte loads but for the last pixel, which may end the file.
-        int x = 0;
-        for (; x + 1 < width; ++x, src += 3) out[x] = cache(le32(src) & 0xFFFFFFu);
-        if (x < width) out[x] = cache(le24(src));
+      [](const std::uint8_t* src, int x, int w) -> std::uint32_t {
+        const auto at = static_cast<std::size_t>(3 * x);
+        if (x + 1 < w) return le32(src + at) & 0xFFFFFFu;
+        if (x > 0) return le32(src + at - 1) >> 8;
+        return le24(src + at);
       },
-      [](const std::uint8_t* src, int x) { return kOpaque | le24(src + 3 * x); });
+      // w is at least 16 here.
+      [](const std::uint8_t* src, int x, int w) -> std::uint64_t {
+        const auto at = static_cast<std::size_t>(3 * x);
+        if (x + 2 < w) return le64(src + at) & 0xFFFFFFFFFFFFu;
+        return le64(src + at - 2) >> 16;
+      },
+      [](std::uint32_t rgb) { return kOpaque | rgb; });
 }
 
 template <typename Target>
 void decode32(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows) {
-  const int width = builder.keptWidth();
   const Masks& m = h.masks;
   const bool standard = m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF &&
                         (m.alpha == 0 || m.alpha == 0xFF000000u);
   // In the usual layout the pixel is the colour itself once the unused byte is made opaque.
   const std::uint32_t forced = standard && m.alpha == 0 ? kOpaque : 0;
   const PixelFormat format(m);
-  const auto colourOf = [&](std::uint32_t raw) {
-    return standard ? (raw | forced) : format.argb(raw);
+  const auto raw = [](const std::uint8_t* src, int x, int) {
+    return le32(src + 4 * static_cast<std::size_t>(x));
   };
-  ColourCache cache(builder, colourOf);
-  forEachRow(
-      h, b, stride, builder, rows,
-      [&](const std::uint8_t* src, std::uint8_t* out) {
-        for (int x = 0; x < width; ++x, src += 4) out[x] = cache(le32(src));
-      },
-      [&](const std::uint8_t* src, int x) { return colourOf(le32(src + 4 * x)); });
+  const auto pairAt = [](const std::uint8_t* src, int x, int) {
+    return le64(src + 4 * static_cast<std::size_t>(x));
+  };
+  if (standard) {
+    decodeTrueColour<4>(h, b, stride, builder, rows, raw, pairAt,
+                        [forced](std::uint32_t pixel) { return pixel | forced; });
+    return;
+  }
+  decodeTrueColour<4>(h, b, stride, builder, rows, raw, pairAt,
+                      [&format](std::uint32_t pixel) { return format.argb(pixel); });
 }
 
 template <typename Target>

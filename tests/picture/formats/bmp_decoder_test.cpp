@@ -139,6 +139,20 @@ TEST_P(BmpVariantTest, WidePicturesKeepTheColumnsSpritesRead) {
   EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1}), kept);
 }
 
+// Rows of a sprite's width go two pixels a probe, eight to a store: every pixel still its own,
+// rows of either order, in one go or in bands.
+TEST_P(BmpVariantTest, ReadsRowsOfASpritesWidth) {
+  const Variant& v = GetParam();
+  for (int width : {16, 32}) {
+    SCOPED_TRACE(width);
+    const TestImage image = test::sampleImage(width, 9, v.colours);
+    const Bytes file = test::makeBmp(image, v.shape);
+    const Picture picture = decodeBmp(file);
+    EXPECT_TRUE(test::samePixels(picture, image));
+    EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1}), picture);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, BmpVariantTest, ::testing::ValuesIn(variants()),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -570,6 +584,75 @@ TEST(BmpDecoder, IgnoresTrailingBytesAndAMissingLastPadding) {
   const Bytes rgb = test::makeBmp(image, shape(BmpHeader::Info, 24));
   const std::vector<std::uint8_t> exact(rgb.begin(), rgb.end() - 1);
   EXPECT_TRUE(test::samePixels(decodeBmp(std::span(exact.data(), exact.size())), image));
+}
+
+// Colours in no order, so many pairs of them that the decoder reads pixel by pixel after a while,
+// then more colours than the palette holds: every pixel still its own, in one go or in bands.
+TEST(BmpDecoder, RowsOfManyColoursReadPixelByPixel) {
+  for (int bpp : {24, 32}) {
+    for (int width : {16, 32}) {
+      SCOPED_TRACE(testing::Message() << bpp << " bits, " << width << " wide");
+      TestImage image{width, 600, {}};
+      for (int y = 0; y < image.height; ++y) {
+        const std::uint32_t colours = y < 400 ? 200 : 400;
+        for (int x = 0; x < width; ++x) {
+          const auto i = static_cast<std::uint32_t>(y * width + x);
+          const std::uint32_t n = (i * 2654435761u >> 12) % colours;
+          image.argb.push_back(0xFF000001u | n << 8);
+        }
+      }
+      const Bytes file = test::makeBmp(image, shape(BmpHeader::Info, bpp));
+      const Picture picture = decodeBmp(file);
+      EXPECT_TRUE(picture.hasExactColours());
+      EXPECT_TRUE(test::samePixels(picture, image));
+      EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1}), picture);
+    }
+  }
+}
+
+// An index past the palette refuses the file wherever it stands in a row of a sprite's width,
+// even after the same row's other pixels were met, in one go or in bands.
+TEST(BmpDecoder, IndexPastThePaletteRefusedInEveryColumn) {
+  for (int width : {16, 32}) {
+    for (int column = 0; column < width; ++column) {
+      SCOPED_TRACE(testing::Message() << width << " wide, column " << column);
+      // Two rows of index 1 but for one pixel of the second (the file's first).
+      Bytes data(static_cast<std::size_t>(2 * width), 1);
+      data[static_cast<std::size_t>(column)] = 16;
+      BmpSpec s = shape(BmpHeader::Info, 8);
+      s.palette.assign(16, test::kArgbWhite);
+      const Bytes file = test::makeBmpWithData(width, 2, s, data);
+      for (int threads : {1, 2}) {
+        try {
+          decodeBmp(file, {.threads = threads, .bandPixels = 1});
+          ADD_FAILURE() << "decoded on " << threads << " threads";
+        } catch (const PictureError& e) {
+          EXPECT_EQ(std::string(e.what()),
+                    "index de palette 16 hors de la palette (16 couleurs); enregistrez l'image de "
+                    "nouveau en PNG ou en BMP");
+        }
+      }
+    }
+  }
+}
+
+// A file that ends with its last pixel, in rows of a sprite's width and either order: the last
+// pixels are read without a byte past them (the sanitizers' build sees any).
+TEST(BmpDecoder, SpriteWidthRowsReadNothingPastTheFile) {
+  for (int bpp : {8, 24, 32}) {
+    for (int width : {16, 32}) {
+      for (bool topDown : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << bpp << " bits, " << width << " wide" << (topDown ? ", top-down" : ""));
+        const TestImage image = test::sampleImage(width, 3, test::shadesAndOthers());
+        const Bytes file = test::makeBmp(image, shape(BmpHeader::Info, bpp, {}, {}, topDown));
+        const std::vector<std::uint8_t> exact(file.begin(), file.end());
+        EXPECT_TRUE(test::samePixels(decodeBmp(std::span(exact.data(), exact.size())), image));
+        const std::vector<std::uint8_t> short_(file.begin(), file.end() - 1);
+        EXPECT_THROW(decodeBmp(std::span(short_.data(), short_.size())), PictureError);
+      }
+    }
+  }
 }
 
 }  // namespace
