@@ -274,7 +274,7 @@ void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builde
                     PaletteMap<Target>& map, bool checkRest) {
   if (rows.first >= rows.end) return;
   const int width = builder.keptWidth();
-  IndexTable table(std::is_same_v<Target, PictureBuilder> && (width == 16 || width == 32));
+  IndexTable table(std::is_same_v<Target, PictureBuilder> && width >= 16);
   const SourceRows source(h, b, stride, rows);
   std::uint8_t* const first = builder.row(rows.first);
   const auto mapRow = [&](const std::uint8_t* src, std::uint8_t* row, int y) {
@@ -301,7 +301,10 @@ void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builde
       if constexpr (kWidth != 0) {
         for (int x = 0; x < kWidth; x += 8) folded |= translate8(table, paired, src + x, out + x);
       } else {
-        for (int x = 0; x < width; ++x) {
+        // A grid's wide rows: eight at a time too, the last few one by one.
+        int x = 0;
+        for (; x + 8 <= width; x += 8) folded |= translate8(table, paired, src + x, out + x);
+        for (; x < width; ++x) {
           out[x] = table[src[x]];
           folded |= out[x] == kFolded;
         }

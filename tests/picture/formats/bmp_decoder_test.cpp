@@ -143,13 +143,13 @@ TEST_P(BmpVariantTest, WidePicturesKeepTheColumnsSpritesRead) {
 // rows of either order, in one go or in bands.
 TEST_P(BmpVariantTest, ReadsRowsOfASpritesWidth) {
   const Variant& v = GetParam();
-  for (int width : {16, 32}) {
+  for (int width : {16, 32, 45}) {
     SCOPED_TRACE(width);
     const TestImage image = test::sampleImage(width, 9, v.colours);
     const Bytes file = test::makeBmp(image, v.shape);
-    const Picture picture = decodeBmp(file);
+    const Picture picture = decodeBmp(file, {.columns = width});
     EXPECT_TRUE(test::samePixels(picture, image));
-    EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1}), picture);
+    EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1, .columns = width}), picture);
   }
 }
 
@@ -610,22 +610,27 @@ TEST(BmpDecoder, RowsOfManyColoursReadPixelByPixel) {
   }
 }
 
-// An index past the palette refuses the file wherever it stands in a row of a sprite's width,
-// even after the same row's other pixels were met, in one go or in bands.
+// An index past the palette refuses the file wherever it stands in a row of a sprite's width or
+// a grid's (every column kept, or the first 32), even after the same row's other pixels were
+// met, in one go or in bands.
 TEST(BmpDecoder, IndexPastThePaletteRefusedInEveryColumn) {
-  for (int width : {16, 32}) {
+  for (int width : {16, 32, 45}) {
     for (int column = 0; column < width; ++column) {
       SCOPED_TRACE(testing::Message() << width << " wide, column " << column);
       // Two rows of index 1 but for one pixel of the second (the file's first).
-      Bytes data(static_cast<std::size_t>(2 * width), 1);
+      const auto stride = static_cast<std::size_t>((width + 3) / 4 * 4);
+      Bytes data(2 * stride, 1);
       data[static_cast<std::size_t>(column)] = 16;
       BmpSpec s = shape(BmpHeader::Info, 8);
       s.palette.assign(16, test::kArgbWhite);
       const Bytes file = test::makeBmpWithData(width, 2, s, data);
-      for (int threads : {1, 2}) {
+      for (const auto& [threads, columns] : {std::pair{1, Picture::kKeptColumns},
+                                             {2, Picture::kKeptColumns},
+                                             {1, std::numeric_limits<int>::max()},
+                                             {2, std::numeric_limits<int>::max()}}) {
         try {
-          decodeBmp(file, {.threads = threads, .bandPixels = 1});
-          ADD_FAILURE() << "decoded on " << threads << " threads";
+          decodeBmp(file, {.threads = threads, .bandPixels = 1, .columns = columns});
+          ADD_FAILURE() << "decoded on " << threads << " threads, " << columns << " columns";
         } catch (const PictureError& e) {
           EXPECT_EQ(std::string(e.what()),
                     "index de palette 16 hors de la palette (16 couleurs); enregistrez l'image de "
