@@ -22,9 +22,10 @@ int jobThreads(int jobs) {
   // machine's: threads past them only wait for each other.
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-    return std::clamp(CPU_COUNT(&allowed), 1, hardwareThreads());
-  return hardwareThreads();
+  const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                             ? std::clamp(CPU_COUNT(&allowed), 1, hardwareThreads())
+                             : hardwareThreads();
+  return std::min(processors, kMostDefaultThreads);
 }
 
 }  // namespace ky

@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace ky {
 namespace {
 
@@ -30,6 +32,16 @@ TEST(JobThreads, DefaultFollowsTheProcessorsAllowed) {
   ::sched_setaffinity(0, sizeof before, &before);
   EXPECT_EQ(threads, addressSpaceLimited() ? 1 : CPU_COUNT(&two));
   EXPECT_EQ(asked, 5);
+}
+
+// However many processors there are, the default stops where threads stop paying; -j goes past.
+TEST(JobThreads, DefaultStopsWhereThreadsStopPaying) {
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const int expected =
+      addressSpaceLimited() ? 1 : std::min(CPU_COUNT(&allowed), kMostDefaultThreads);
+  EXPECT_EQ(jobThreads(0), expected);
+  EXPECT_EQ(jobThreads(kMostDefaultThreads + 4), kMostDefaultThreads + 4);
 }
 
 }  // namespace
