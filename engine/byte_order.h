@@ -19,6 +19,10 @@ inline std::uint32_t le32(const std::uint8_t* p) {
   return le24(p) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+inline std::uint64_t le64(const std::uint8_t* p) {
+  return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32;
+}
+
 inline std::uint16_t be16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>((unsigned{p[0]} << 8) | p[1]);
 }

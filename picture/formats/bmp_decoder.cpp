@@ -170,10 +170,6 @@ void forEachRow(const Header& h, Bytes b, std::size_t stride, Target& builder, R
   }
 }
 
-inline std::uint64_t le64(const std::uint8_t* p) {
-  return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32;
-}
-
 // Eight entries gathered in a word, the first in its low byte, stored in their order.
 inline void putEntries(std::uint8_t* out, std::uint64_t word) {
   if constexpr (std::endian::native == std::endian::little) {
