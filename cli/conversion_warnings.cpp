@@ -1,7 +1,7 @@
 #include "cli/conversion_warnings.h"
 
-#include "engine/gnu_label_check.h"
-#include "engine/sprite_name_check.h"
+#include "engine/labels/gnu_label_check.h"
+#include "engine/labels/sprite_name_check.h"
 #include "picture/colours/colour_census.h"
 #include "picture/colours/diagnostic_text.h"
 

@@ -6,8 +6,8 @@
 
 #include "cli/conversion_warnings.h"
 #include "engine/ascii.h"
+#include "engine/labels/sprite_name_check.h"
 #include "engine/quoting.h"
-#include "engine/sprite_name_check.h"
 #include "engine/sprite_sheet.h"
 #include "picture/colours/diagnostic_text.h"
 

@@ -12,7 +12,7 @@
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
 #include "engine/parallel/task_pool.h"
-#include "engine/sprite_binary_reader.h"
+#include "engine/reverse/sprite_binary_reader.h"
 #include "picture/files/input_bytes.h"
 #include "picture/model/picture.h"
 #include "picture/reverse/reverse_text.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/reverse/sprite_text_reader.h"
 #include "engine/shade_set.h"
-#include "engine/sprite_text_reader.h"
 #include "picture/files/input_bytes.h"
 
 namespace ky {

@@ -1,6 +1,6 @@
 #include "picture/reverse/reverse_text.h"
 
-#include "engine/sprite_binary_reader.h"
+#include "engine/reverse/sprite_binary_reader.h"
 #include "picture/model/picture.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
 
@@ -26,11 +26,6 @@ std::string reverseText(std::string_view text, const LayoutOptions& options) {
 
 SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options) {
   return readSpriteBinary(bytes, options, static_cast<std::uint64_t>(Picture::kMaxPixels));
-}
-
-void reverseBinary(std::string_view bytes, const LayoutOptions& options, int threads,
-                   TextSink& sink) {
-  writeSpriteBitmap(readBinaryForBitmap(bytes, options), threads, sink);
 }
 
 }  // namespace ky

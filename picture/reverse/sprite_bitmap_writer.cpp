@@ -174,10 +174,6 @@ std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns) {
          static_cast<std::int64_t>(gridRows(sprites, columns));
 }
 
-std::size_t spriteGridSize(const SpritePlanes& sprites, int columns) {
-  return kPixelOffset + static_cast<std::size_t>(spriteGridPixels(sprites, columns));
-}
-
 void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink,
                      const ShadeSet& shades, TaskPool* pool) {
   if (columns <= 1) {

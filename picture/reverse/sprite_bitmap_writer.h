@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/parallel/task_pool.h"
+#include "engine/reverse/sprite_text_reader.h"
 #include "engine/shade_set.h"
 #include "engine/shades.h"
-#include "engine/sprite_text_reader.h"
 #include "engine/text_sink.h"
 
 namespace ky {
@@ -37,7 +37,6 @@ std::string spriteBitmap(const SpritePlanes& sprites);
 
 // The sprites as a grid `columns` sprites wide, left to right then top to bottom, the cells past
 // the last sprite transparent: the sheet --grid reads back. One column is the bitmap above.
-std::size_t spriteGridSize(const SpritePlanes& sprites, int columns);
 // Its width and height in pixels.
 std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns);
 // The threads are pool's when there is one.

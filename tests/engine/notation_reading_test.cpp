@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/sprite_binary_reader.h"
-#include "engine/sprite_text_dialect.h"
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_binary_reader.h"
+#include "engine/reverse/sprite_text_dialect.h"
+#include "engine/reverse/sprite_text_reader.h"
 #include "tests/engine/fake_sources.h"
 
 namespace ky {

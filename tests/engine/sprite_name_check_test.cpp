@@ -1,4 +1,4 @@
-#include "engine/sprite_name_check.h"
+#include "engine/labels/sprite_name_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/sprite_text_scanner.h"
+#include "engine/reverse/sprite_text_scanner.h"
 #include "tests/engine/fake_sources.h"
 #include "tests/engine/gnu_as.h"
 

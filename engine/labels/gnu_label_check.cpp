@@ -1,4 +1,4 @@
-#include "engine/gnu_label_check.h"
+#include "engine/labels/gnu_label_check.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/sprite_binary_reader.h"
+#include "engine/reverse/sprite_binary_reader.h"
 
 #include <string>
 #include <vector>

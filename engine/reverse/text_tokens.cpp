@@ -1,4 +1,4 @@
-#include "engine/text_tokens.h"
+#include "engine/reverse/text_tokens.h"
 
 #include "engine/ascii.h"
 

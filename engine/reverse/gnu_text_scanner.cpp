@@ -1,10 +1,10 @@
-#include "engine/gnu_text_scanner.h"
+#include "engine/reverse/gnu_text_scanner.h"
 
 #include <cstring>
 #include <optional>
 
-#include "engine/sprite_text_error.h"
-#include "engine/text_tokens.h"
+#include "engine/reverse/sprite_text_error.h"
+#include "engine/reverse/text_tokens.h"
 
 namespace ky {
 namespace {

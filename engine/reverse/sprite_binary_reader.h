@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 
 namespace ky {
 

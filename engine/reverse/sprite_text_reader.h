@@ -12,9 +12,9 @@
 #include "engine/convert_settings.h"
 #include "engine/parallel/task_pool.h"
 #include "engine/pixel_source.h"
+#include "engine/reverse/sprite_text_error.h"
 #include "engine/row_bits.h"
 #include "engine/sprite_size.h"
-#include "engine/sprite_text_error.h"
 
 namespace ky {
 

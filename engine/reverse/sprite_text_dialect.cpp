@@ -1,8 +1,8 @@
-#include "engine/sprite_text_dialect.h"
+#include "engine/reverse/sprite_text_dialect.h"
 
 #include <optional>
 
-#include "engine/text_tokens.h"
+#include "engine/reverse/text_tokens.h"
 
 namespace ky {
 namespace {

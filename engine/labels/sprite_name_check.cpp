@@ -1,10 +1,10 @@
-#include "engine/sprite_name_check.h"
+#include "engine/labels/sprite_name_check.h"
 
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/label_rules.h"
+#include "engine/labels/label_rules.h"
 #include "engine/sprite_header.h"
 
 namespace ky {

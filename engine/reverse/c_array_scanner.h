@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/sprite_text_scanner.h"
+#include "engine/reverse/sprite_text_scanner.h"
 
 namespace ky {
 

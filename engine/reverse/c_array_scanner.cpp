@@ -1,12 +1,12 @@
-#include "engine/c_array_scanner.h"
+#include "engine/reverse/c_array_scanner.h"
 
 #include <cstring>
 
 #include "engine/ascii.h"
 #include "engine/c_source.h"
+#include "engine/reverse/sprite_text_error.h"
+#include "engine/reverse/text_tokens.h"
 #include "engine/sprite_header.h"
-#include "engine/sprite_text_error.h"
-#include "engine/text_tokens.h"
 
 namespace ky {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sprite_text_scanner.h"
+#include "engine/reverse/sprite_text_scanner.h"
 
 #include <cstring>
 #include <optional>
@@ -6,9 +6,9 @@
 
 #include "engine/ascii.h"
 #include "engine/quoting.h"
+#include "engine/reverse/sprite_text_error.h"
+#include "engine/reverse/text_tokens.h"
 #include "engine/row_bits.h"
-#include "engine/sprite_text_error.h"
-#include "engine/text_tokens.h"
 
 namespace ky {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sprite_text_scanner.h"
+#include "engine/reverse/sprite_text_scanner.h"
 
 namespace ky {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/convert_settings.h"
-#include "engine/sprite_name_check.h"
+#include "engine/labels/sprite_name_check.h"
 
 namespace ky {
 

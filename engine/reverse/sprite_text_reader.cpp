@@ -1,4 +1,4 @@
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/ascii.h"
-#include "engine/c_array_scanner.h"
-#include "engine/gnu_text_scanner.h"
 #include "engine/parallel/task_pool.h"
 #include "engine/quoting.h"
-#include "engine/sprite_text_dialect.h"
-#include "engine/sprite_text_scanner.h"
+#include "engine/reverse/c_array_scanner.h"
+#include "engine/reverse/gnu_text_scanner.h"
+#include "engine/reverse/sprite_text_dialect.h"
+#include "engine/reverse/sprite_text_scanner.h"
 
 namespace ky {
 namespace {
