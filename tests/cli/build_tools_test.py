@@ -128,9 +128,12 @@ class MakeProject(Folder):
 
     def test_builds_rebuilds_one_text_and_assembles_to_the_planes(self):
         self.make()
-        self.assertEqual(self.read("ships.d"), b"ships.s: ships.bmp\n\nships.bmp:\n")
+        # The @file is read too: editing it reruns the text.
+        self.assertEqual(self.read("ships.d"),
+                         b"ships.s: ships.bmp ships.flags\n\nships.bmp:\n\nships.flags:\n")
         self.assertEqual(self.read("hero.d"),
-                         b"hero.s: hero.bmp hero_run.bmp\n\nhero.bmp:\n\nhero_run.bmp:\n")
+                         b"hero.s: hero.bmp hero_run.bmp hero.flags\n\nhero.bmp:\n\n"
+                         b"hero_run.bmp:\n\nhero.flags:\n")
         for text, pictures in SHEETS.items():
             expected = b"".join(masked16_bytes(self.rows[name]) for name, _, _ in pictures)
             self.assertEqual(assembled(text + ".s", self.dir), expected, text)
@@ -154,7 +157,8 @@ class MakeProject(Folder):
         self.write("hero.flags", "--size 16\n--masked\nhero.bmp\n")
         os.remove(self.path("hero_run.bmp"))
         self.make()
-        self.assertEqual(self.read("hero.d"), b"hero.s: hero.bmp\n\nhero.bmp:\n")
+        self.assertEqual(self.read("hero.d"),
+                         b"hero.s: hero.bmp hero.flags\n\nhero.bmp:\n\nhero.flags:\n")
 
     def test_a_deleted_sheet_fails_the_text_not_the_depfile(self):
         self.make()
