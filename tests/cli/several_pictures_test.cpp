@@ -52,6 +52,17 @@ std::string stackedBytes(const std::vector<Piece>& pieces, int edge) {
   });
 }
 
+// Both runs succeed, with the same standard output.
+void expectSameOutput(const std::vector<std::string>& several,
+                      const std::vector<std::string>& one) {
+  const ChildResult r = runChild(kProgram, several);
+  const ChildResult expected = runChild(kProgram, one);
+  ASSERT_EQ(expected.exitStatus, 0) << expected.err;
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out, expected.out);
+}
+
 struct StackCase {
   const char* name;
   std::vector<std::string> options;
@@ -72,12 +83,7 @@ TEST_P(StackTest, TextIsThatOfTheStackedSheet) {
   std::vector<std::string> one = c.options;
   one.push_back(write("stacked.bmp", stackedBytes(c.pieces, c.edge)));
 
-  const ChildResult several = runChild(kProgram, args);
-  const ChildResult stacked = runChild(kProgram, one);
-  ASSERT_EQ(stacked.exitStatus, 0) << stacked.err;
-  EXPECT_EQ(several.exitStatus, 0) << several.err;
-  EXPECT_FALSE(several.out.empty());
-  EXPECT_EQ(several.out, stacked.out);
+  expectSameOutput(args, one);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,12 +221,7 @@ TEST_P(PastedTest, SeveralPicturesGiveWhatTheirSpritesGiveAsOne) {
     one.push_back("--preview");
     one.push_back(path("one.png"));
   }
-  const ChildResult r = runChild(kProgram, several);
-  const ChildResult expected = runChild(kProgram, one);
-  ASSERT_EQ(expected.exitStatus, 0) << expected.err;
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_FALSE(r.out.empty());
-  EXPECT_EQ(r.out, expected.out);
+  expectSameOutput(several, one);
   if (preview) {
     EXPECT_FALSE(read(path("one.png")).empty());
     EXPECT_EQ(read(path("several.png")), read(path("one.png")));
