@@ -113,7 +113,7 @@ std::optional<std::string> fileClash(const RunFiles& files) {
     const auto clash = [&output](const RunFile& other, std::string_view what) {
       return std::string(kProgram) + ": " + output.path + ": " + output.role + " " +
              std::string(what) + " " + quoted(other.path) + ": indiquez un autre fichier à " +
-             output.role;
+             output.role + " (voir ky-convert --help)";
     };
     for (const RunFile& input : files.reads) {
       if (samePlace(writes[i], placeOf(input.path)))

@@ -37,7 +37,7 @@ std::vector<std::string> readPaths(const RunFiles& files,
 
 // An output that is one of the inputs or another output: the same file where it exists (links and
 // hard links followed), else the same path once its folder is resolved. The line that says so,
-// naming both ("ky-convert: " and the rest); none when every output is a file of its own.
+// naming both, as a usage error; none when every output is a file of its own.
 std::optional<std::string> fileClash(const RunFiles& files);
 
 }  // namespace ky

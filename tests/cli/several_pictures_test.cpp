@@ -312,6 +312,15 @@ TEST_F(NamesTest, EachPicturesSpritesAreNamedAfterItsFile) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(NamesTest, EachPicturesCellsAreNamedAfterItsFile) {
+  const std::string wide = write("wide.bmp", blackSheet(48, 16));
+  const std::string tall = write("tall.bmp", blackSheet(16, 32));
+  const ChildResult r = runChild(kProgram, {"--size", "16", "--name-from-file", "--grid", "--snap",
+                                            "2", "--preview", path("seen.png"), wide, tall});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(labels(r.out), (std::vector<std::string>{"wide1", "wide2", "wide3", "tall1", "tall2"}));
+}
+
 TEST_F(NamesTest, AClashNamesBothFilesAndWritesNothing) {
   const std::string a = write("ship.bmp", blackSheet(16, 16 * 11));  // ship1 … ship11
   const std::string b = write("ship1.bmp", blackSheet(16, 16));      // ship11 again
