@@ -258,7 +258,8 @@ class Watch(Folder):
         self.assertIn("out.s: 3 sprites, 0 avertissement", self.await_results(1))
         self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(0, 1, 2))
         # Greens: the gray pictures read as nothing visible.
-        self.write("shades.gpl", "GIMP Palette\n#\n224 248 208\n136 192 112\n52 104 86\n8 24 32\n")
+        greens = "GIMP Palette\n#\n224 248 208\n136 192 112\n52 104 86\n8 24 32\n"
+        self.write("shades.gpl", greens)
         self.assertRegex(self.await_results(2), r"out\.s: 3 sprites, [1-9]\d* avertissements?$")
 
     def test_three_saves_three_texts_a_damaged_one_keeps_the_last(self):
