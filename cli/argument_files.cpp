@@ -99,6 +99,7 @@ ExpandedArguments expandArgumentFiles(std::span<const std::string_view> args) {
       result.error = std::move(error);
       return result;
     }
+    result.files.emplace_back(arg.substr(1));
   }
   return result;
 }

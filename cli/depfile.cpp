@@ -1,7 +1,5 @@
 #include "cli/depfile.h"
 
-#include "cli/diagnostics.h"
-#include "cli/output_file.h"
 #include "engine/quoting.h"
 
 namespace ky {
@@ -28,25 +26,18 @@ std::optional<std::string> makeNameProblem(std::string_view name) {
          " contient un saut de ligne, que make ne sait pas lire: renommez le fichier";
 }
 
-std::string depfileText(std::string_view target, const std::vector<std::string>& pictures,
+std::string depfileText(std::string_view target, const std::vector<std::string>& files,
                         bool phony) {
   std::string text = makeEscaped(target) + ":";
-  for (const std::string& picture : pictures) {
-    if (picture != "-") text += " " + makeEscaped(picture);
+  for (const std::string& file : files) {
+    if (file != "-") text += " " + makeEscaped(file);
   }
   text += "\n";
   if (!phony) return text;
-  for (const std::string& picture : pictures) {
-    if (picture != "-") text += "\n" + makeEscaped(picture) + ":\n";
+  for (const std::string& file : files) {
+    if (file != "-") text += "\n" + makeEscaped(file) + ":\n";
   }
   return text;
-}
-
-bool deliverDepfile(const ConvertOptions& options) {
-  const std::string target = options.depTarget ? *options.depTarget : options.output.value_or("-");
-  const std::string text = depfileText(target, options.pictures, options.depPhony);
-  return deliverResult(options.depfile, *options.depfile, "mémoire insuffisante",
-                       [&text](TextSink& sink) { sink.write(text); });
 }
 
 }  // namespace ky

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "cli/output_file.h"
+#include "cli/descriptor_sink.h"
+#include "picture/files/io_error.h"
 
 namespace ky {
 

@@ -8,10 +8,14 @@
 
 #include "cli/argument_files.h"
 #include "cli/convert_command.h"
+#include "cli/descriptor_sink.h"
 #include "cli/diagnostics.h"
+#include "cli/exit_status.h"
 #include "cli/options.h"
-#include "cli/output_file.h"
 #include "cli/reverse_command.h"
+#include "cli/run_files.h"
+#include "cli/watch.h"
+#include "picture/files/io_error.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ int main(int argc, char** argv) {
     return ky::kExitUsage;
   }
   const std::vector<std::string_view> args(expanded.args.begin(), expanded.args.end());
-  const ky::CommandLine command = ky::parseCommandLine(args);
+  ky::CommandLine command = ky::parseCommandLine(args);
   switch (command.action) {
     case ky::CommandLine::Action::Help:
       return print(STDOUT_FILENO, ky::helpText());
@@ -60,6 +64,18 @@ int main(int argc, char** argv) {
   // output removed, rather than kill the program and leave that file behind.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  if (command.action == ky::CommandLine::Action::Reverse) return ky::runReverse(command.reverse);
+  const bool reverse = command.action == ky::CommandLine::Action::Reverse;
+  command.options.argumentFiles = expanded.files;
+  command.reverse.argumentFiles = expanded.files;
+  // An output on a file the run reads or writes otherwise would lose it: refused before anything
+  // is read.
+  const ky::RunFiles files =
+      reverse ? ky::runFiles(command.reverse) : ky::runFiles(command.options);
+  if (const auto clash = ky::fileClash(files)) {
+    print(STDERR_FILENO, *clash + "\n");
+    return ky::kExitUsage;
+  }
+  if (reverse) return ky::runReverse(command.reverse);
+  if (command.options.watch) return ky::runWatch(command.options);
   return ky::runConvert(command.options);
 }

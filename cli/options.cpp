@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/depfile.h"
+#include "cli/shade_palette.h"
 #include "engine/header_text.h"
 #include "engine/licence_notice.h"
 #include "engine/quoting.h"
@@ -470,6 +471,10 @@ Stop applyOption(ParseState& state, const OptionSpec& entry, std::string_view na
       options.header = std::string(value);
       return std::nullopt;
     case Option::Shades:
+      // Read now; the run lists it among the files it reads.
+      options.shadesFile.reset();
+      if (paletteForm(value)) options.shadesFile = std::string(value);
+      [[fallthrough]];
     case Option::Snap:
     case Option::Preview:
     case Option::PreviewScale:
@@ -551,6 +556,7 @@ CommandLine finishReverse(ParseState& state) {
   result.reverse.columns = state.columns;
   result.reverse.binary = state.binary;
   result.reverse.shades = state.result.options.colour.matching.shades;
+  result.reverse.shadesFile = state.result.options.shadesFile;
   return result;
 }
 
@@ -562,12 +568,6 @@ Stop checkBuildOptions(const ParseState& state) {
     return usageError("l'entrée standard (-) ne se lit qu'une fois: donnez-la une seule fois");
   const bool fromStandardInput =
       std::find(state.pictures.begin(), state.pictures.end(), "-") != state.pictures.end();
-  if (options.colours && state.pictures.size() > 1)
-    return usageError("--colours lit une seule image: lancez-le pour chacune");
-  if (state.pictures.size() > 1 &&
-      (!options.colour.matching.isStandard() || options.colour.preview.has_value()))
-    return usageError(
-        "--shades, --snap et --preview lisent une seule image: lancez ky-convert pour chacune");
   if (options.nameFromFile && options.settings.naming == NamingMode::PerSprite)
     return usageError(
         "--name-from-file et --sprite-name ne vont pas ensemble: gardez l'un des deux");
@@ -624,8 +624,6 @@ CommandLine finish(ParseState& state) {
   if (state.reverse) return finishReverse(state);
   if (Stop stop = checkSize(state, state.result.options.settings.size)) return std::move(*stop);
   if (Stop stop = checkBuildOptions(state)) return std::move(*stop);
-  if (state.result.options.sheet.grid && state.pictures.size() > 1)
-    return usageError("--grid découpe une seule image: lancez-le pour chacune");
   if (state.columnsGiven) return usageError("--columns ne s'applique qu'avec --reverse");
   if (auto error = checkSheetOptions(state.result.options.sheet))
     return usageError(std::move(*error));

@@ -23,24 +23,6 @@
 namespace ky {
 namespace {
 
-// Large enough that the system calls do not show, small enough to stay in the cache.
-constexpr std::size_t kSinkBuffer = 1 << 20;
-// Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
-// would cost more than the system call it saves.
-constexpr std::size_t kDirectPiece = 64 << 10;
-// A pipe this large takes a chunk in one write where the default 64 KiB wakes the reader for
-// every 16 pages; the system's limit for unprivileged users is 1 MiB by default.
-constexpr int kPipeBytes = 1 << 20;
-
-// Grows a pipe's buffer towards kPipeBytes where the system allows it; a pipe that cannot grow
-// works as it is.
-void widenPipe(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
-  const int size = ::fcntl(fd, F_GETPIPE_SZ);
-  if (size >= 0 && size < kPipeBytes) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
-}
-
 std::string parentOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -63,22 +45,25 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// ---- the named temporary file's removal on a signal --------------------------------------------
-// A handler can only reach static storage; the name is prepared before it is armed, and the
-// handler does nothing but unlink it and die of the same signal.
+// ---- the named temporary files' removal on a signal -------------------------------------------
+// A handler can only reach static storage; each name is prepared in a slot of its own before it is
+// armed, and the handler does nothing but unlink the armed ones and die of the same signal.
 
 constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
-char pendingName[4096];
-volatile sig_atomic_t pendingArmed = 0;
+// A run's outputs: -o, -M, --header, --preview, with room to spare.
+constexpr std::size_t kPendingSlots = 8;
+char pendingNames[kPendingSlots][4096];
+volatile sig_atomic_t pendingArmed[kPendingSlots] = {};
 
 void removePendingAndDie(int signal) {
-  if (pendingArmed != 0) ::unlink(pendingName);
+  for (std::size_t i = 0; i < kPendingSlots; ++i)
+    if (pendingArmed[i] != 0) ::unlink(pendingNames[i]);
   // SA_RESETHAND has put the default action back.
   ::raise(signal);
 }
 
-// While it lives, the three signals remove the name it is armed with; the dispositions before it
-// (an ignored SIGHUP under nohup stays ignored) come back afterwards.
+// While it lives, the three signals remove the names armed; the dispositions before it (an
+// ignored SIGHUP under nohup stays ignored) come back afterwards. One lives at a time.
 class SignalCleanup {
  public:
   SignalCleanup() {
@@ -94,22 +79,33 @@ class SignalCleanup {
   SignalCleanup(const SignalCleanup&) = delete;
   SignalCleanup& operator=(const SignalCleanup&) = delete;
   ~SignalCleanup() {
-    disarm();
+    for (std::size_t i = 0; i < kPendingSlots; ++i) pendingArmed[i] = 0;
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
       ::sigaction(kFatalSignals[i], &previous_[i], nullptr);
   }
-  // False when the name does not fit the prepared room.
-  bool arm(const std::string& name) {
-    if (name.size() >= sizeof pendingName) return false;
-    disarm();
-    std::memcpy(pendingName, name.c_str(), name.size() + 1);
-    pendingArmed = 1;
-    return true;
-  }
-  void disarm() { pendingArmed = 0; }
 
  private:
   std::array<struct sigaction, kFatalSignals.size()> previous_{};
+};
+
+// The one name of a slot that the signals remove.
+class PendingName {
+ public:
+  explicit PendingName(std::size_t slot) : slot_(slot) {}
+  // False when the name does not fit the prepared room.
+  bool arm(const std::string& name) {
+    if (slot_ >= kPendingSlots || name.size() >= sizeof pendingNames[slot_]) return false;
+    disarm();
+    std::memcpy(pendingNames[slot_], name.c_str(), name.size() + 1);
+    pendingArmed[slot_] = 1;
+    return true;
+  }
+  void disarm() {
+    if (slot_ < kPendingSlots) pendingArmed[slot_] = 0;
+  }
+
+ private:
+  std::size_t slot_;
 };
 
 // ---- where the text goes
@@ -246,7 +242,7 @@ void removeLeftovers(const std::string& folder, const std::string& prefix) {
 
 // The unnamed file's name beside the target, armed for the signals until the rename.
 std::string nameUnnamed(int fd, const std::string& folder, const std::string& prefix,
-                        SignalCleanup& cleanup) {
+                        PendingName& cleanup) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string name = folder + "/" + prefix + randomSuffix();
     if (!cleanup.arm(name)) throwIoError(ENAMETOOLONG);
@@ -259,7 +255,7 @@ std::string nameUnnamed(int fd, const std::string& folder, const std::string& pr
 }
 
 int openNamed(const std::string& folder, const std::string& prefix, std::string& temp,
-              SignalCleanup& cleanup) {
+              PendingName& cleanup) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     temp = folder + "/" + prefix + randomSuffix();
     // Armed before the file exists: a signal in between removes a name that is not there.
@@ -286,7 +282,8 @@ int openNamed(const std::string& folder, const std::string& prefix, std::string&
 
 // The new text is made beside the target, so a folder that takes no new file fails first.
 int openTemporary(const std::string& folder, const std::string& base, const std::string& prefix,
-                  std::string& temp, SignalCleanup& cleanup, std::optional<int>& unnamed) {
+                  std::string& temp, PendingName& cleanup, std::optional<int>& unnamed,
+                  std::string_view option) {
   try {
     unnamed = openUnnamed(folder);
     // Locked before it has a name, so that no other run takes it for a leftover.
@@ -296,89 +293,56 @@ int openTemporary(const std::string& folder, const std::string& base, const std:
     throw;
   } catch (const IoError& e) {
     throw OutputError(folder, "impossible d'y créer le fichier temporaire de " + base + " (" +
-                                  e.what() + "); indiquez avec -o un dossier où écrire");
+                                  e.what() + "); indiquez avec " + std::string(option) +
+                                  " un dossier où écrire");
   }
 }
 
-void replaceRegular(const Target& target, const std::function<void(TextSink&)>& produce) {
-  const std::string folder = parentOf(target.path);
-  const std::string base = baseOf(target.path);
-  const std::string prefix = temporaryPrefix(folder, base);
-  removeLeftovers(folder, prefix);
-  SignalCleanup cleanup;
-  std::string temp;
-  std::optional<int> unnamed;
-  Descriptor file(openTemporary(folder, base, prefix, temp, cleanup, unnamed));
-  try {
-    // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
-    // as its owner.
-    if (target.info && ::fchmod(file.get(), target.info->st_mode & 01777) != 0) throwIoError(errno);
-    writeThrough(file.get(), produce);
-    if (::fsync(file.get()) != 0) throwIoError(errno);
-    // A name only now that the text is complete; a signal before the rename removes it.
-    if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, cleanup);
-    if (file.close() != 0) throwIoError(errno);
-    if (::rename(temp.c_str(), target.path.c_str()) != 0) throwIoError(errno);
-    cleanup.disarm();
-  } catch (const IoError& e) {
-    if (!temp.empty()) ::unlink(temp.c_str());
-    // Written, synced, named or renamed: the new text did not make it, the old one is there.
-    throw OutputError(temp.empty() ? folder : temp, "fichier temporaire de " + base +
-                                                        " inachevé (" + e.what() + "); " +
-                                                        target.path + " n'a pas changé");
-  } catch (...) {
-    if (!temp.empty()) ::unlink(temp.c_str());
-    throw;
-  }
-  // The rename is durable only once the folder is synced; the text is complete either way.
+void syncFolder(const std::string& folder) {
   const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 }  // namespace
 
-void writeAll(int fd, std::string_view text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throwIoError(errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+struct OutputBatch::Staged {
+  std::string target;  // links followed
+  std::string folder;
+  std::string base;
+  std::string temp;  // the complete new file's name beside it
+  Descriptor file;   // held, and so locked, until it is put in place
+  PendingName pending;
+};
+
+struct OutputBatch::State {
+  SignalCleanup cleanup;
+  std::vector<std::unique_ptr<Staged>> staged;  // a descriptor each: not moved
+};
+
+OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {}
+
+OutputBatch::~OutputBatch() {
+  for (const std::unique_ptr<Staged>& staged : state_->staged) {
+    ::unlink(staged->temp.c_str());
+    staged->pending.disarm();
   }
 }
 
-DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
-  widenPipe(fd);
-  buffer_.reserve(kSinkBuffer);
-}
-
-void DescriptorSink::write(std::string_view piece) {
-  if (piece.size() >= kDirectPiece || buffer_.size() + piece.size() > kSinkBuffer) {
-    flush();
-    if (piece.size() >= kDirectPiece) {
-      writeAll(fd_, piece);
-      return;
-    }
+void OutputBatch::write(const std::optional<std::string>& path, std::string_view option,
+                        const std::function<void(TextSink&)>& produce) {
+  if (!path) {
+    DescriptorSink out(STDOUT_FILENO);
+    produce(out);
+    out.flush();
+    return;
   }
-  buffer_.append(piece);
-}
-
-void DescriptorSink::flush() {
-  writeAll(fd_, buffer_);
-  buffer_.clear();
-}
-
-void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {
-  // -o names the file itself, not the folder it goes in.
-  const auto folderGiven = [&path] {
-    throw OutputError(path, systemErrorText(EISDIR) + "; indiquez avec -o un nom de fichier");
+  // The option names the file itself, not the folder it goes in.
+  const auto folderGiven = [&path, option] {
+    throw OutputError(*path, systemErrorText(EISDIR) + "; indiquez avec " + std::string(option) +
+                                 " un nom de fichier");
   };
-  if (path.empty() || path.back() == '/') folderGiven();
-  const Target target = resolve(path);
+  if (path->empty() || path->back() == '/') folderGiven();
+  const Target target = resolve(*path);
   if (target.fd) {
     writeThrough(*target.fd, produce);
     return;
@@ -392,24 +356,75 @@ void replaceFile(const std::string& path, const std::function<void(TextSink&)>& 
     if (stream.close() != 0) throwIoError(errno);
     return;
   }
-  replaceRegular(target, produce);
+  const std::string folder = parentOf(target.path);
+  const std::string base = baseOf(target.path);
+  const std::string prefix = temporaryPrefix(folder, base);
+  removeLeftovers(folder, prefix);
+  PendingName pending(state_->staged.size());
+  std::string temp;
+  std::optional<int> unnamed;
+  Descriptor file(openTemporary(folder, base, prefix, temp, pending, unnamed, option));
+  try {
+    // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
+    // as its owner.
+    if (target.info && ::fchmod(file.get(), target.info->st_mode & 01777) != 0) throwIoError(errno);
+    writeThrough(file.get(), produce);
+    if (::fsync(file.get()) != 0) throwIoError(errno);
+    // A name only now that the text is complete; a signal before the rename removes it.
+    if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, pending);
+  } catch (const IoError& e) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    pending.disarm();
+    // Written, synced or named: the new text did not make it, the old one is there.
+    throw OutputError(temp.empty() ? folder : temp, "fichier temporaire de " + base +
+                                                        " inachevé (" + e.what() + "); " +
+                                                        target.path + " n'a pas changé");
+  } catch (...) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    pending.disarm();
+    throw;
+  }
+  state_->staged.push_back(std::unique_ptr<Staged>(
+      new Staged{target.path, folder, base, temp, Descriptor(file.release()), pending}));
+}
+
+void OutputBatch::commit() {
+  std::vector<std::unique_ptr<Staged>>& staged = state_->staged;
+  const auto fail = [](const Staged& at, int error) {
+    throw OutputError(at.temp, "fichier temporaire de " + at.base + " inachevé (" +
+                                   systemErrorText(error) + "); " + at.target + " n'a pas changé");
+  };
+  // Everything that can fail before the first target is replaced.
+  for (const std::unique_ptr<Staged>& file : staged)
+    if (file->file.close() != 0) fail(*file, errno);
+  while (!staged.empty()) {
+    const Staged& file = *staged.front();
+    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) fail(file, errno);
+    staged.front()->pending.disarm();
+    // The rename is durable only once the folder is synced; the text is complete either way.
+    syncFolder(file.folder);
+    staged.erase(staged.begin());
+  }
+}
+
+void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {
+  OutputBatch batch;
+  batch.write(path, "-o", produce);
+  batch.commit();
 }
 
 void writeResult(const std::optional<std::string>& path,
                  const std::function<void(TextSink&)>& produce) {
-  if (path) {
-    replaceFile(*path, produce);
-    return;
-  }
-  DescriptorSink out(STDOUT_FILENO);
-  produce(out);
-  out.flush();
+  OutputBatch batch;
+  batch.write(path, "-o", produce);
+  batch.commit();
 }
 
-bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
-                   std::string_view outOfMemory, const std::function<void(TextSink&)>& produce) {
+bool deliverResult(OutputBatch& batch, const std::optional<std::string>& path,
+                   std::string_view option, std::string_view subject, std::string_view outOfMemory,
+                   const std::function<void(TextSink&)>& produce) {
   try {
-    writeResult(path, produce);
+    batch.write(path, option, produce);
   } catch (const std::bad_alloc&) {
     complain(subject, outOfMemory);
     return false;
@@ -421,6 +436,22 @@ bool deliverResult(const std::optional<std::string>& path, std::string_view subj
     return false;
   }
   return true;
+}
+
+bool commitOutputs(OutputBatch& batch) {
+  try {
+    batch.commit();
+  } catch (const OutputError& e) {
+    complain(e.place(), e.what());
+    return false;
+  }
+  return true;
+}
+
+bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
+                   std::string_view outOfMemory, const std::function<void(TextSink&)>& produce) {
+  OutputBatch batch;
+  return deliverResult(batch, path, "-o", subject, outOfMemory, produce) && commitOutputs(batch);
 }
 
 }  // namespace ky

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "cli/descriptor_sink.h"
 #include "engine/text_sink.h"
 #include "picture/files/io_error.h"
 
@@ -21,23 +23,6 @@ class OutputError : public IoError {
 
  private:
   std::string place_;
-};
-
-// Writes all of text to fd, retrying short writes. Throws IoError.
-void writeAll(int fd, std::string_view text);
-
-// Passes text on to a descriptor in large writes, so that a conversion can stream its text
-// without holding it. Throws IoError.
-class DescriptorSink final : public TextSink {
- public:
-  explicit DescriptorSink(int fd);
-  void write(std::string_view piece) override;
-  // Writes what is still buffered; call it once the text is complete.
-  void flush();
-
- private:
-  int fd_;
-  std::string buffer_;
 };
 
 // Puts the text `produce` writes into its sink at path, so that a regular file there never holds a
@@ -61,9 +46,41 @@ std::string temporaryPrefix(const std::string& folder, const std::string& base);
 void writeResult(const std::optional<std::string>& path,
                  const std::function<void(TextSink&)>& produce);
 
-// writeResult with its failures told on standard error instead: running out of memory as
+// A run's results, each written beside its target as replaceFile writes it, and all put in place
+// together by commit(): until then no target is replaced, and a batch dropped before it removes
+// what it wrote. Standard output, a descriptor, a pipe or a device cannot wait and is written at
+// once. One batch at a time.
+class OutputBatch {
+ public:
+  OutputBatch();
+  OutputBatch(const OutputBatch&) = delete;
+  OutputBatch& operator=(const OutputBatch&) = delete;
+  ~OutputBatch();
+
+  // The result produce makes, for path (standard output when none); option ("-o", "-M") names the
+  // file in messages. Throws IoError (an OutputError where the folder or the temporary failed);
+  // produce's exceptions pass through.
+  void write(const std::optional<std::string>& path, std::string_view option,
+             const std::function<void(TextSink&)>& produce);
+  // Puts every result written in place. Throws OutputError.
+  void commit();
+
+ private:
+  struct Staged;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// OutputBatch::write with its failures told on standard error instead: running out of memory as
 // outOfMemory about subject, a failed write about where the result was going. Returns whether the
 // result was written; produce's other exceptions pass through.
+bool deliverResult(OutputBatch& batch, const std::optional<std::string>& path,
+                   std::string_view option, std::string_view subject, std::string_view outOfMemory,
+                   const std::function<void(TextSink&)>& produce);
+// OutputBatch::commit, a failure told. Returns whether every result is in place.
+bool commitOutputs(OutputBatch& batch);
+
+// A single result (-o) written and put in place the same way.
 bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
                    std::string_view outOfMemory, const std::function<void(TextSink&)>& produce);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/convert_command.h"
 #include "cli/diagnostics.h"
+#include "cli/exit_status.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
 #include "engine/parallel/task_pool.h"

@@ -12,9 +12,13 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <variant>
 
 #include "cli/convert_command.h"
 #include "cli/diagnostics.h"
+#include "cli/exit_status.h"
+#include "cli/run_files.h"
+#include "cli/shade_palette.h"
 #include "picture/files/descriptor.h"
 
 namespace ky {
@@ -37,22 +41,22 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
   return std::to_string(n) + " " + std::string(n > 1 ? many : one);
 }
 
-// The folders of the pictures, watched rather than the files: a save by rename puts a new file
-// under the name, which a watch on the old file would never see.
+// The folders of the files the run reads, watched rather than the files: a save by rename puts a
+// new file under the name, which a watch on the old file would never see.
 struct Watches {
-  std::map<int, std::set<std::string>> names;  // watch → the pictures' names in its folder
+  std::map<int, std::set<std::string>> names;  // watch → the files' names in its folder
 };
 
-std::optional<Watches> watchFolders(int inotify, const ConvertOptions& options) {
+std::optional<Watches> watchFolders(int inotify, const std::vector<std::string>& files) {
   Watches watches;
-  for (const std::string& picture : options.pictures) {
-    const std::filesystem::path path(picture);
+  for (const std::string& file : files) {
+    const std::filesystem::path path(file);
     std::string folder = path.parent_path().string();
     if (folder.empty()) folder = ".";
     const int wd =
         ::inotify_add_watch(inotify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR);
     if (wd < 0) {
-      complain(picture,
+      complain(file,
                "impossible de surveiller son dossier: vérifiez qu'il existe et qu'il est lisible");
       return std::nullopt;
     }
@@ -61,8 +65,8 @@ std::optional<Watches> watchFolders(int inotify, const ConvertOptions& options) 
   return watches;
 }
 
-// Reads the events waiting; whether one of them is a picture saved.
-bool pictureSaved(int inotify, const Watches& watches) {
+// Reads the events waiting; whether one of them is a file of the run saved.
+bool fileSaved(int inotify, const Watches& watches) {
   bool saved = false;
   alignas(struct inotify_event) char buffer[16384];
   for (;;) {
@@ -72,7 +76,7 @@ bool pictureSaved(int inotify, const Watches& watches) {
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-      // The queue overflowed: something was saved, maybe a picture.
+      // The queue overflowed: something was saved, maybe one of them.
       if ((event->mask & IN_Q_OVERFLOW) != 0) saved = true;
       const auto names = watches.names.find(event->wd);
       if (names == watches.names.end() || event->len == 0) continue;
@@ -81,8 +85,18 @@ bool pictureSaved(int inotify, const Watches& watches) {
   }
 }
 
+// The palette is read again, for a save of it to count; the @files were read once, at the start.
 void runAndTell(const ConvertOptions& options) {
-  const RunOutcome outcome = convertOnce(options);
+  RunOutcome outcome;
+  ConvertOptions run = options;
+  std::variant<ShadeSet, std::string> shades = run.colour.matching.shades;
+  if (options.shadesFile) shades = parseShades(*options.shadesFile);
+  if (const auto* error = std::get_if<std::string>(&shades)) {
+    complain("--shades", *error);
+  } else {
+    run.colour.matching.shades = std::get<ShadeSet>(shades);
+    outcome = convertOnce(run);
+  }
   complain(clockText(), watchResultLine(*options.output, outcome.status == kExitOk, outcome.sprites,
                                         outcome.warnings));
 }
@@ -111,7 +125,8 @@ int runWatch(const ConvertOptions& options) {
     complain(kProgram, "--watch impossible: le système refuse de surveiller les fichiers");
     return kExitBadInput;
   }
-  const std::optional<Watches> watches = watchFolders(inotify.get(), options);
+  const std::optional<Watches> watches = watchFolders(
+      inotify.get(), readPaths(runFiles(options), {FileKind::Picture, FileKind::Palette}));
   if (!watches) return kExitBadInput;
 
   runAndTell(options);
@@ -131,7 +146,7 @@ int runWatch(const ConvertOptions& options) {
       runAndTell(options);
       continue;
     }
-    if (pictureSaved(inotify.get(), *watches)) pending = true;
+    if (fileSaved(inotify.get(), *watches)) pending = true;
   }
 }
 

@@ -128,9 +128,12 @@ class MakeProject(Folder):
 
     def test_builds_rebuilds_one_text_and_assembles_to_the_planes(self):
         self.make()
-        self.assertEqual(self.read("ships.d"), b"ships.s: ships.bmp\n\nships.bmp:\n")
+        # The @file is read too: editing it reruns the text.
+        self.assertEqual(self.read("ships.d"),
+                         b"ships.s: ships.bmp ships.flags\n\nships.bmp:\n\nships.flags:\n")
         self.assertEqual(self.read("hero.d"),
-                         b"hero.s: hero.bmp hero_run.bmp\n\nhero.bmp:\n\nhero_run.bmp:\n")
+                         b"hero.s: hero.bmp hero_run.bmp hero.flags\n\nhero.bmp:\n\n"
+                         b"hero_run.bmp:\n\nhero.flags:\n")
         for text, pictures in SHEETS.items():
             expected = b"".join(masked16_bytes(self.rows[name]) for name, _, _ in pictures)
             self.assertEqual(assembled(text + ".s", self.dir), expected, text)
@@ -154,7 +157,8 @@ class MakeProject(Folder):
         self.write("hero.flags", "--size 16\n--masked\nhero.bmp\n")
         os.remove(self.path("hero_run.bmp"))
         self.make()
-        self.assertEqual(self.read("hero.d"), b"hero.s: hero.bmp\n\nhero.bmp:\n")
+        self.assertEqual(self.read("hero.d"),
+                         b"hero.s: hero.bmp hero.flags\n\nhero.bmp:\n\nhero.flags:\n")
 
     def test_a_deleted_sheet_fails_the_text_not_the_depfile(self):
         self.make()
@@ -221,10 +225,10 @@ class CMakeProject(Folder):
 
 
 class Watch(Folder):
-    def start(self):
+    def start(self, *options):
         self.err = open(self.path("err.txt"), "w")
-        self.child = subprocess.Popen([KY_CONVERT, "--watch", "--size", "16", "a.bmp", "b.bmp",
-                                       "-o", "out.s"], cwd=self.dir, stderr=self.err,
+        self.child = subprocess.Popen([KY_CONVERT, "--watch", "--size", "16", *options, "a.bmp",
+                                       "b.bmp", "-o", "out.s"], cwd=self.dir, stderr=self.err,
                                       stdout=subprocess.DEVNULL)
 
     def tearDown(self):
@@ -244,6 +248,19 @@ class Watch(Folder):
             time.sleep(0.02)
         self.assertEqual(len(self.results()), count, self.results())
         return self.results()[-1]
+
+    def test_a_palette_saved_is_read_again(self):
+        self.write("a.bmp", bmp(sheet(0, 1)))
+        self.write("b.bmp", bmp(sheet(1, 2)))
+        grays = "GIMP Palette\n#\n255 255 255\n192 192 192\n128 128 128\n0 0 0\n"
+        self.write("shades.gpl", grays)
+        self.start("--shades", "shades.gpl")
+        self.assertIn("out.s: 3 sprites, 0 avertissement", self.await_results(1))
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(0, 1, 2))
+        # Greens: the gray pictures read as nothing visible.
+        greens = "GIMP Palette\n#\n224 248 208\n136 192 112\n52 104 86\n8 24 32\n"
+        self.write("shades.gpl", greens)
+        self.assertRegex(self.await_results(2), r"out\.s: 3 sprites, [1-9]\d* avertissements?$")
 
     def test_three_saves_three_texts_a_damaged_one_keeps_the_last(self):
         self.write("a.bmp", bmp(sheet(0, 1)))

@@ -1,0 +1,69 @@
+#include "cli/descriptor_sink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "picture/files/io_error.h"
+
+namespace ky {
+namespace {
+
+// Large enough that the system calls do not show, small enough to stay in the cache.
+constexpr std::size_t kSinkBuffer = 1 << 20;
+// Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
+// would cost more than the system call it saves.
+constexpr std::size_t kDirectPiece = 64 << 10;
+// A pipe this large takes a chunk in one write where the default 64 KiB wakes the reader for
+// every 16 pages; the system's limit for unprivileged users is 1 MiB by default.
+constexpr int kPipeBytes = 1 << 20;
+
+// Grows a pipe's buffer towards kPipeBytes where the system allows it; a pipe that cannot grow
+// works as it is.
+void widenPipe(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+  const int size = ::fcntl(fd, F_GETPIPE_SZ);
+  if (size >= 0 && size < kPipeBytes) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+}
+
+}  // namespace
+
+void writeAll(int fd, std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwIoError(errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
+  widenPipe(fd);
+  buffer_.reserve(kSinkBuffer);
+}
+
+void DescriptorSink::write(std::string_view piece) {
+  if (piece.size() >= kDirectPiece || buffer_.size() + piece.size() > kSinkBuffer) {
+    flush();
+    if (piece.size() >= kDirectPiece) {
+      writeAll(fd_, piece);
+      return;
+    }
+  }
+  buffer_.append(piece);
+}
+
+void DescriptorSink::flush() {
+  writeAll(fd_, buffer_);
+  buffer_.clear();
+}
+
+}  // namespace ky
