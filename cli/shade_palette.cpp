@@ -161,6 +161,9 @@ std::variant<ShadeSet, std::string> shadesFrom(const std::vector<std::uint32_t>&
   std::stable_sort(shades.rgb.begin(), shades.rgb.end(),
                    [](std::uint32_t a, std::uint32_t b) { return lightness(a) > lightness(b); });
   for (std::size_t i = 0; i + 1 < shades.rgb.size(); ++i) {
+    if (shades.rgb[i] == shades.rgb[i + 1])
+      return hexColour(shades.rgb[i]) + " est deux fois parmi les couleurs " + std::string(source) +
+             ": il en faut quatre différentes; remplacez l'une des deux";
     if (lightness(shades.rgb[i]) == lightness(shades.rgb[i + 1]))
       return hexColour(shades.rgb[i]) + " et " + hexColour(shades.rgb[i + 1]) +
              " ont la même clarté (luma 0,299 R + 0,587 G + 0,114 B): l'ordre du plus clair au "

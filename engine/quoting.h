@@ -12,13 +12,9 @@ inline std::string quoted(std::string_view text) {
 }
 
 // A token of a text being read, quoted the same way but cut short after 40 bytes (without
-// splitting a UTF-8 character), so that a line of garbage stays a one-line message.
-inline std::string shownToken(std::string_view token) {
-  constexpr std::size_t kShown = 40;
-  if (token.size() <= kShown) return ky::quoted(token);
-  std::size_t n = kShown;
-  while (n > 0 && (static_cast<unsigned char>(token[n]) & 0xC0) == 0x80) --n;
-  return ky::quoted(std::string(token.substr(0, n)) + "…");
-}
+// splitting a UTF-8 character), so that a line of garbage stays a one-line message. Control
+// characters and bytes that are not UTF-8 are shown as \xHH: copied, they would break the line
+// or reach the terminal as commands.
+std::string shownToken(std::string_view token);
 
 }  // namespace ky

@@ -6,7 +6,6 @@
 namespace ky {
 
 OutputBox::OutputBox(QWidget* parent) : QPlainTextEdit(parent) {
-  // A data line is wider than the box; wrapped, it would read as two lines.
   setLineWrapMode(QPlainTextEdit::NoWrap);
   // Tab leaves the box, as everywhere in the window: a TAB typed here would change the text
   // that "Copier" hands out.
@@ -16,7 +15,8 @@ OutputBox::OutputBox(QWidget* parent) : QPlainTextEdit(parent) {
   });
 }
 
-void OutputBox::setOutputText(const QString& text) {
+void OutputBox::setOutputText(const QString& text, Lines lines) {
+  setLineWrapMode(lines == Lines::Wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   text_ = text;
   settingText_ = true;
   outOfMemory_ = false;

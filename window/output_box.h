@@ -22,9 +22,12 @@ class OutputBox final : public QPlainTextEdit {
  public:
   explicit OutputBox(QWidget* parent = nullptr);
 
+  // A source's data lines are kept whole, as wrapped they would read as two lines; a report's
+  // sentences wrap at the box's edge.
+  enum class Lines { Kept, Wrapped };
   // Throws std::bad_alloc when the memory runs out placing the text; the box then holds an
   // unfinished document until another text is put in.
-  void setOutputText(const QString& text);
+  void setOutputText(const QString& text, Lines lines = Lines::Kept);
   QString outputText() const;
   bool isUserEdited() const { return userEdited_; }
   // Puts kMemoryText in, the old document dropped first; left empty should even that not fit.

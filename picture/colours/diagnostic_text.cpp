@@ -210,10 +210,20 @@ std::vector<std::string> colourWarnings(const ColourCensus& census) {
 std::vector<std::string> colourWarnings(const ColourCensus& census,
                                         const ColourMatching& matching) {
   std::vector<std::string> lines;
-  if (!census.anyVisible) {
+  if (!census.anyVisible && matching.shades.isStandard()) {
     lines.emplace_back(
         "Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir exacts): "
         "tous les sprites sont vides; peignez-les dans ces quatre teintes.");
+  } else if (!census.anyVisible) {
+    // The user's own shades, each with its colour: Ky's grays are not what they drew in.
+    std::string shades;
+    for (std::size_t i = 0; i < kShades.size(); ++i) {
+      shades += i == 0 ? "" : i + 1 == kShades.size() ? " ou " : ", ";
+      shades += shadeText(kShades[i].pixelClass, matching.shades);
+    }
+    lines.push_back("Attention: aucun pixel n'est visible (" + shades +
+                    " exacts, les teintes de --shades): tous les sprites sont vides; peignez-les "
+                    "dans ces quatre teintes ou donnez à --shades celles de l'image.");
   }
   std::vector<ColourCount> warned;
   std::copy_if(

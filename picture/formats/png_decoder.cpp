@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,29 @@ std::string chunkWithWrongChecksum(Bytes b) {
     pos += std::size_t{length} + 12;
   }
   return "";
+}
+
+// libspng gives one code for too many bytes of metadata, for more than 1000 chunks of a kind (the
+// texts together, the suggested palettes) and for an empty Exif chunk: which it was, in words.
+std::string metadataRefusal(Bytes b) {
+  constexpr std::size_t kMaxChunksOfAKind = 1000;
+  std::size_t texts = 0;
+  std::size_t palettes = 0;
+  for (std::size_t pos = kSignature.size(); b.size() - pos >= 12;) {
+    const std::uint32_t length = be32(b, pos);
+    if (length > b.size() - pos - 12) break;
+    const std::string_view type(reinterpret_cast<const char*>(b.data() + pos + 4), 4);
+    if (type == "eXIf" && length == 0) return "bloc eXIf vide";
+    if (type == "tEXt" || type == "zTXt" || type == "iTXt") ++texts;
+    if (type == "sPLT") ++palettes;
+    pos += std::size_t{length} + 12;
+  }
+  const std::size_t most = std::max(texts, palettes);
+  if (most > kMaxChunksOfAKind) {
+    return std::to_string(most) + " blocs de texte ou de palette, plus que les " +
+           std::to_string(kMaxChunksOfAKind) + " d'une sorte que lit Ky";
+  }
+  return "métadonnées de plus de " + std::to_string(kMetadataMiB) + " Mio";
 }
 
 // The header as the file declares it, for the reasons libspng gives without the values.
@@ -121,9 +145,8 @@ void checkSize(std::uint64_t width, std::uint64_t height) {
     case SPNG_ENOPLTE:
       refuse("palette absente");
     case SPNG_ECHUNK_LIMITS:
-      throw PictureError(
-          unreadableImage("PNG", "métadonnées de plus de " + std::to_string(kMetadataMiB) + " Mio",
-                          "enregistrez l'image sans ses métadonnées"));
+      throw PictureError(unreadableImage("PNG", metadataRefusal(bytes),
+                                         "enregistrez l'image sans ses métadonnées"));
     case SPNG_EIDAT_TOO_SHORT:
       refuse("données compressées trop courtes pour la taille déclarée");
     case SPNG_EIDAT_STREAM:

@@ -98,7 +98,8 @@ TEST_F(ColoursTest, BadPalettesAreRefusedWithTheirReason) {
       {"FFFFFF,C0C0C0,808080,000000,FF0000", "--shades: 5 couleurs données, il en faut"},
       {"FFFFFF,C0C0C0,80808,000000", "--shades: couleur invalide « 80808 » (#RRGGBB ou RRGGBB"},
       {"FFFFFF,,808080,000000", "--shades: couleur invalide «  »"},
-      {"FFFFFF,C0C0C0,C0C0C0,000000", "--shades: #C0C0C0 et #C0C0C0 ont la même clarté"},
+      {"FFFFFF,C0C0C0,C0C0C0,000000",
+       "--shades: #C0C0C0 est deux fois parmi les couleurs données: il en faut quatre"},
       // 299·R + 587·G + 114·B is 17,610 for both.
       {"FFFFFF,001E00,0C007B,000000", "--shades: #001E00 et #0C007B ont la même clarté (luma"},
       {write("nohead.gpl", "224 248 208\n136 192 112\n52 104 86\n8 24 32\n"),

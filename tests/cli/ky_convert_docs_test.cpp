@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,48 @@ TEST(HelpTest, ManPageHasEveryOption) {
   }
 }
 
+// Each man page as man shows it: no space before ":" "?" "!" (but inside « », where a character is
+// shown, or as a value after an option), plain French in NAME, and the bug tracker and home page
+// the AppStream data names, as the one place to report a bug.
+TEST(ManPagesTest, RenderedInTheHouseStyle) {
+  if (runChild("/bin/sh", {"-c", "command -v man && command -v col"}).exitStatus != 0)
+    GTEST_SKIP() << "man-db or col missing";
+  const std::string metainfo = fileText(KY_METAINFO);
+  std::smatch bugs;
+  std::smatch home;
+  ASSERT_TRUE(std::regex_search(metainfo, bugs, std::regex(R"(<url type="bugtracker">([^<]+)<)")));
+  ASSERT_TRUE(std::regex_search(metainfo, home, std::regex(R"(<url type="homepage">([^<]+)<)")));
+  // Two lines of ky-convert's option list that still put a space before a colon, until that
+  // list's ".B word" lines are rewritten.
+  const std::vector<std::string> pending = {"gnu : ce que lit GNU as", "c : une source C"};
+  for (const char* name : {"ky.1", "ky-convert.1"}) {
+    SCOPED_TRACE(name);
+    const std::string page = std::string(KY_MAN_DIR) + "/" + name;
+    const ChildResult r = runChild(
+        "/bin/sh", {"-c", "MANWIDTH=80 LC_ALL=C.UTF-8 man -l '" + page + "' 2>&1 | col -b"});
+    ASSERT_EQ(r.exitStatus, 0);
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_GT(lines.size(), 20u) << r.out;
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (!line.empty() && line[0] != ' ' && line[0] != '\t') section = line;
+      if (section == "NOM" && i > 0 && lines[i - 1] == "NOM") {
+        EXPECT_EQ(line.find("gray4"), std::string::npos) << line;
+      }
+      const std::string shown = std::regex_replace(line, std::regex("« [^»]* »"), "«»");
+      if (!std::regex_search(shown, std::regex(R"([^\s]\s+[:?!](\s|$))"))) continue;
+      bool known = false;
+      for (const std::string& p : pending) known = known || line.find(p) != std::string::npos;
+      EXPECT_TRUE(known) << "a space before : ? or ! in " << section << ": " << line;
+    }
+    // A link is shown between ⟨ ⟩.
+    EXPECT_NE(r.out.find("\u27E8" + bugs[1].str() + "\u27E9"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\u27E8" + home[1].str() + "\u27E9"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("example.org"), std::string::npos);
+  }
+}
+
 // ---- examples --------------------------------------------------------------------------------
 
 // The help's examples: the lines under "Exemples:".
@@ -163,7 +206,8 @@ TEST_F(ExamplesTest, ManPageExamplesRunInTheSampleFolder) {
   runAll(manExamples(fileText(KY_CONVERT_MAN_PAGE)));
 }
 
-// From the top of a tree: build/bin/ky-convert and resources/sample/.
+// From the top of a tree: build/bin/ky-convert and resources/sample/; what they write goes into
+// build/, and the tree is left as it was.
 TEST_F(ExamplesTest, ReadmeExamplesRunFromTheTop) {
   copySamples(dir_ / "resources" / "sample");
   std::filesystem::create_directories(dir_ / "build");
@@ -172,6 +216,11 @@ TEST_F(ExamplesTest, ReadmeExamplesRunFromTheTop) {
   const std::vector<std::string> commands = readmeExamples(fileText(KY_README));
   EXPECT_EQ(commands.size(), 18u);  // every block's commands found
   runAll(commands);
+  EXPECT_EQ(entries(), (std::set<std::string>{"build", "resources"}));
+  std::set<std::string> samples;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "resources" / "sample"))
+    samples.insert(e.path().filename().string());
+  EXPECT_EQ(samples, (std::set<std::string>{"sheet16.bmp", "sheet16.png", "sheet32.bmp"}));
 }
 
 }  // namespace

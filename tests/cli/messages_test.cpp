@@ -12,6 +12,7 @@
 #include "tests/cli/child_process.h"
 #include "tests/cli/scratch_folder.h"
 #include "tests/cli/test_bitmap.h"
+#include "tests/picture/png_fixture.h"
 
 namespace ky::test {
 namespace {
@@ -266,6 +267,149 @@ INSTANTIATE_TEST_SUITE_P(Ky, MessagesTest,
                                                "TwoFiles", &kKy, {"a.bmp", "b.bmp"}, Kind::Usage}),
                          caseName);
 #endif
+
+// Inputs that once drew a message that did not say what happened: the one line ky-convert writes
+// for each now ("{}" stands for the input's path), and forms it must not take.
+struct ExactMessage {
+  const char* name;
+  std::vector<std::string> args;  // "@S" is the file named S in the scratch folder
+  std::string line;
+  std::vector<std::string> forbidden;
+};
+
+std::string pngWith(const PngBytes& chunk) {
+  PngLayout layout;
+  layout.width = 16;
+  layout.height = 16;
+  layout.colourType = 0;
+  layout.row = [](std::uint32_t) { return PngBytes(16, 0xFF); };
+  const PngBytes png = withChunkBeforeEnd(makePng(layout), chunk);
+  return {png.begin(), png.end()};
+}
+
+// Where each run's input file comes from.
+std::string inputFor(const std::string& name) {
+  const std::string sheet = makeBitmap24(16, 32, [](int, int) { return kBmpWhite; });
+  if (name == "sheet.bmp") return sheet;
+  if (name == "sheet.png") return pngWith({});
+  if (name == "sheet.gif") return std::string("GIF89a\x10\x00\x20\x00\x80\x00\x00", 13);
+  if (name == "raw.s") return " \xFF\x01\x1B[31m 1\n";
+  if (name == "exif.png") return pngWith(pngChunk("eXIf", {}));
+  if (name == "texts.png") {
+    PngBytes texts;
+    const PngBytes one = pngChunk("tEXt", {'k', 0, 'v'});
+    for (int i = 0; i < 1001; ++i) texts.insert(texts.end(), one.begin(), one.end());
+    return pngWith(texts);
+  }
+  if (name == "damaged.bmp") {  // 6 × 2 pixels declared 6 × 2147483647
+    std::string bytes = makeBitmap24(6, 2, [](int, int) { return kBmpWhite; });
+    bytes.replace(22, 4, "\xFF\xFF\xFF\x7F");
+    return bytes;
+  }
+  if (name == "headerless.bmp") return sheet.substr(14);
+  if (name == "cursor.cur") return std::string("\0\0\2\0\1\0", 6) + std::string(32, '\0');
+  if (name == "paint.pcx") return std::string("\x0A\x05\x01\x08", 4) + std::string(124, '\0');
+  std::string tga("\0\0\2\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x18\0", 18);
+  tga += std::string(16 * 16 * 3, '\xFF');
+  if (name == "maybe.tga") return tga;
+  if (name == "footer.tga")
+    return tga + std::string(8, '\0') + std::string("TRUEVISION-XFILE.\0", 18);
+  return {};
+}
+
+class ExactMessagesTest : public ScratchFolder,
+                          public ::testing::WithParamInterface<ExactMessage> {};
+
+TEST_P(ExactMessagesTest, SaysWhatHappenedAndWhatToDo) {
+  const ExactMessage& m = GetParam();
+  std::vector<std::string> args = m.args;
+  std::string input;
+  for (std::string& a : args) {
+    if (!a.starts_with("@")) continue;
+    input = write(a.substr(1), inputFor(a.substr(1)));
+    a = input;
+  }
+  const ChildResult r = runChild(kConvert, args);
+  EXPECT_NE(r.exitStatus, 0);
+  std::string expected = m.line;
+  if (const auto at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, input);
+  EXPECT_EQ(r.err, expected + "\n");
+  for (const std::string& form : m.forbidden)
+    EXPECT_EQ(r.err.find(form), std::string::npos) << form;
+  EXPECT_EQ(fault(expected), "");
+  EXPECT_TRUE(saysWhatToDo(expected) || expected.find("directive inconnue") != std::string::npos)
+      << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KyConvert, ExactMessagesTest,
+    ::testing::Values(
+        ExactMessage{"BitmapToReverse",
+                     {"--reverse", "@sheet.bmp"},
+                     "ky-convert: {}:1: c'est une image BMP, pas un texte: enlevez --reverse",
+                     {"directive"}},
+        ExactMessage{"PngToReverse",
+                     {"--reverse", "@sheet.png"},
+                     "ky-convert: {}:1: c'est une image PNG, pas un texte: enlevez --reverse",
+                     {"directive"}},
+        ExactMessage{"GifToReverse",
+                     {"--reverse", "@sheet.gif"},
+                     "ky-convert: {}:1: c'est une image GIF, pas un texte: enlevez --reverse",
+                     {"directive"}},
+        ExactMessage{"RawBytesInAText",
+                     {"--reverse", "@raw.s"},
+                     "ky-convert: {}:1: directive inconnue « \\xFF\\x01\\x1B[31m »",
+                     {"\xFF", "\x1B", "\x01"}},
+        ExactMessage{"EmptyExifChunk",
+                     {"@exif.png"},
+                     "ky-convert: {}: image PNG illisible: bloc eXIf vide; enregistrez l'image "
+                     "sans ses métadonnées",
+                     {"Mio"}},
+        ExactMessage{"ManyTextChunks",
+                     {"@texts.png"},
+                     "ky-convert: {}: image PNG illisible: 1001 blocs de texte ou de palette, plus "
+                     "que les 1000 d'une sorte que lit Ky; enregistrez l'image sans ses "
+                     "métadonnées",
+                     {"Mio"}},
+        ExactMessage{
+            "DamagedBitmapHeader",
+            {"@damaged.bmp"},
+            "ky-convert: {}: dimensions impossibles: 6 × 2147483647 pixels ne tiennent pas "
+            "dans un fichier de 94 octets; enregistrez l'image de nouveau en PNG ou en BMP",
+            {"découpez", "trop grande"}},
+        ExactMessage{
+            "ShadeTwice",
+            {"--shades", "9BBC0F,9BBC0F,306230,0F380F", "@sheet.bmp"},
+            "ky-convert: --shades: #9BBC0F est deux fois parmi les couleurs données: il en "
+            "faut quatre différentes; remplacez l'une des deux (voir ky-convert --help)",
+            {"même clarté"}},
+        ExactMessage{"BitmapWithoutFileHeader",
+                     {"@headerless.bmp"},
+                     "ky-convert: {}: image BMP sans en-tête de fichier non prise en charge: "
+                     "enregistrez-la en PNG ou en BMP",
+                     {"BMP, PNG ou GIF"}},
+        ExactMessage{
+            "Cursor",
+            {"@cursor.cur"},
+            "ky-convert: {}: image CUR non prise en charge: enregistrez-la en PNG ou en BMP",
+            {"BMP, PNG ou GIF"}},
+        ExactMessage{
+            "Pcx",
+            {"@paint.pcx"},
+            "ky-convert: {}: image PCX non prise en charge: enregistrez-la en PNG ou en BMP",
+            {"BMP, PNG ou GIF"}},
+        ExactMessage{
+            "TgaByItsFooter",
+            {"@footer.tga"},
+            "ky-convert: {}: image TGA non prise en charge: enregistrez-la en PNG ou en BMP",
+            {"peut-être"}},
+        ExactMessage{
+            "TgaByItsHeader",
+            {"@maybe.tga"},
+            "ky-convert: {}: ce fichier n'est pas une image BMP, PNG ou GIF, peut-être une "
+            "image TGA: enregistrez-la en PNG ou en BMP",
+            {}}),
+    caseName);
 
 // The checks themselves catch what they are for.
 TEST(MessageFaults, AreSeen) {

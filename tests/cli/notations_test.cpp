@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,9 @@ struct Layout {
   std::vector<std::string> args;  // size, format, names, comment, size lines
   int edge;
   std::vector<std::string> layout;  // what --reverse --binary must be told
+  // GNU as --mri refuses the default text: it holds "mask" as a symbol of its own, and Graphlib's
+  // fixed block title is "mask:".
+  bool mriRefuses = false;
 };
 
 // The four layouts, with and without labels, with comments (one that would end a C comment), size
@@ -58,11 +62,13 @@ const Layout kLayouts[] = {
     {"graphlib_named",
      {"--format", "graphlib", "--name", "hero", "--comment", "walk", "--size-lines"},
      32,
-     {"--size", "32"}},
+     {"--size", "32"},
+     true},
     {"graphlib_unnamed",
      {"--format", "graphlib", "--name", "", "--size-lines"},
      32,
-     {"--size", "32", "--format", "graphlib"}},
+     {"--size", "32", "--format", "graphlib"},
+     true},
     {"genlib_comment",
      {"--format", "genlib", "--name", "", "--comment", "boss", "--size-lines"},
      32,
@@ -163,23 +169,27 @@ class NotationsTest : public NotationsFixture {
     ASSERT_EQ(r.exitStatus, 0) << tool << ": " << r.err << r.out;
   }
 
-  // The bytes the assembler makes of source (with --mri for Motorola syntax).
+  // What the assembler says of source as it is (with --mri for Motorola syntax).
+  ChildResult assemble(const std::string& source, bool mri) {
+    std::vector<std::string> args{"-o", source + ".o", source};
+    if (mri) args.insert(args.begin(), "--mri");
+    return runChild(*as_, args);
+  }
+
+  // The bytes the assembler makes of source.
   std::string assembled(const std::string& source, bool mri) {
-    const std::string object = source + ".o";
+    const ChildResult r = assemble(source, mri);
+    EXPECT_EQ(r.exitStatus, 0) << *as_ << ": " << r.err << r.out;
     const std::string bytes = source + ".bin";
-    std::vector<std::string> args{"-o", object, source};
-    if (mri) {
-      args.insert(args.begin(), "--mri");
-      // GNU as's MRI mode holds "mask" as a symbol of its own and refuses Graphlib's block label;
-      // labels make no bytes, so another name there changes nothing that is compared.
-      std::string text = read(source);
-      if (const auto at = text.find("\r\nmask:\r\n"); at != std::string::npos)
-        text.replace(at, 9, "\r\nmask_:\r\n");
-      std::ofstream(source, std::ios::binary) << text;
-    }
-    run(*as_, args);
-    run(*objcopy_, {"-O", "binary", "-j", ".text", object, bytes});
+    run(*objcopy_, {"-O", "binary", "-j", ".text", source + ".o", bytes});
     return read(bytes);
+  }
+
+  // The default text's bytes, from GNU as --mri where it takes the layout, else from the same
+  // text in GNU syntax.
+  std::string defaultBytes() {
+    if (!GetParam().mriRefuses) return assembled(convert({}, "default.s"), true);
+    return assembled(convert({"--syntax", "gnu"}, "default-gnu.s"), false);
   }
 
   // The bytes of the object's arrays, in the order the header declares them.
@@ -209,14 +219,36 @@ class NotationsTest : public NotationsFixture {
   std::optional<std::string> as_, objcopy_, gcc_, nm_;
 };
 
+// GNU as --mri takes the default text of every layout but Graphlib's, and refuses that one at its
+// "mask:" title with these words: a change in either is seen here.
+TEST_P(NotationsTest, MriTakesTheDefaultTextButGraphlibs) {
+  const std::string source = convert({}, "default.s");
+  const ChildResult r = assemble(source, true);
+  if (!GetParam().mriRefuses) {
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return;
+  }
+  const std::string text = read(source);
+  const auto at = text.find("\r\nmask:\r\n");
+  ASSERT_NE(at, std::string::npos);
+  const auto line =
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 2;
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, source + ": Assembler messages:\n" + source + ":" + std::to_string(line) +
+                       ": Error: symbol `mask' is already defined\n");
+}
+
 TEST_P(NotationsTest, EveryNotationMakesTheBytesOfTheDefaultText) {
-  const std::string expected = assembled(convert({}, "default.s"), true);
+  const std::string expected = defaultBytes();
   ASSERT_FALSE(expected.empty());
 
   for (const char* radix : {"bin", "hex", "dec"}) {
     SCOPED_TRACE(radix);
     const std::string stem = std::string(radix);
-    EXPECT_EQ(assembled(convert({"--radix", radix}, stem + ".s"), true), expected);
+    if (!GetParam().mriRefuses) {
+      EXPECT_EQ(assembled(convert({"--radix", radix}, stem + ".s"), true), expected);
+    }
     EXPECT_EQ(assembled(convert({"--syntax", "gnu", "--radix", radix}, stem + "-gnu.s"), false),
               expected);
   }
@@ -224,7 +256,7 @@ TEST_P(NotationsTest, EveryNotationMakesTheBytesOfTheDefaultText) {
 }
 
 TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
-  const std::string expected = assembled(convert({}, "default.s"), true);
+  const std::string expected = defaultBytes();
   const std::string header = path("sprites.h");
   const std::string source = convert({"--lang", "c", "--header", header}, "sprites.c");
   const std::vector<std::string> strict{"-std=c99", "-Wall", "-Wextra", "-Werror"};

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "picture/model/picture_builder.h"
+#include "window/frame_style.h"
 #include "window/main_window.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
@@ -109,6 +110,8 @@ class MainWindowTest : public QObject {
   void startWindow();
   void stackedControls_data();
   void stackedControls();
+  void framesHoldTheirControls_data();
+  void framesHoldTheirControls();
   void fonts();
   void optionGroups();
   void textBoxesHaveNoLengthLimit();
@@ -276,6 +279,54 @@ void MainWindowTest::stackedControls() {
   const QWidget* hit = container->childAt(point);
   QVERIFY(hit);
   QCOMPARE(hit->objectName(), shown);
+}
+
+// Each frame's etched border runs through its caption, and every control placed in the frame lies
+// within the border and clear of the caption: what the frame draws, read back from its pixels.
+void MainWindowTest::framesHoldTheirControls_data() {
+  QTest::addColumn<bool>("small");
+  for (const char* frame : {"Frame3", "Frame1_1", "Frame2", "Frame5", "Frame4"}) {
+    QTest::addRow("%s", frame) << false;
+    QTest::addRow("%s 16x16", frame) << true;
+  }
+}
+
+void MainWindowTest::framesHoldTheirControls() {
+  QFETCH(bool, small);
+  ky::Form1 form;
+  if (small) form.Option6->click();
+  showActive(form);
+  const QString name = QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0);
+  auto* frame = form.findChild<QGroupBox*>(name);
+  QVERIFY(frame);
+  const ky::FrameParts parts = ky::frameParts(*frame);
+  QVERIFY(frame->rect().contains(parts.border));
+  QVERIFY(frame->rect().contains(parts.caption));
+  QVERIFY2(parts.caption.top() < parts.border.top() && parts.border.top() < parts.caption.bottom(),
+           qPrintable(QStringLiteral("caption %1..%2, border at %3")
+                          .arg(parts.caption.top())
+                          .arg(parts.caption.bottom())
+                          .arg(parts.border.top())));
+  const QList<QWidget*> controls = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QVERIFY(!controls.isEmpty());
+  for (const QWidget* control : controls) {
+    QVERIFY2(parts.inside().contains(control->geometry()), qPrintable(control->objectName()));
+    QVERIFY2(!parts.caption.intersects(control->geometry()), qPrintable(control->objectName()));
+  }
+
+  const QImage drawn = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb line = frame->palette().color(QPalette::Dark).rgb();
+  const QRgb light = frame->palette().color(QPalette::Light).rgb();
+  const QRect border = parts.border;
+  QCOMPARE(drawn.pixel(border.left(), border.top() + 4), line);
+  QCOMPARE(drawn.pixel(border.left() + 1, border.top() + 4), light);
+  QCOMPARE(drawn.pixel(border.left() + 2, border.top()), line);
+  QCOMPARE(drawn.pixel(border.right() - 4, border.top()), line);
+  QCOMPARE(drawn.pixel(border.right(), border.center().y()), light);
+  QCOMPARE(drawn.pixel(border.center().x(), border.bottom()), light);
+  // The line leaves a gap for the caption.
+  QVERIFY(drawn.pixel(parts.caption.left() - 1, border.top()) != line);
+  QVERIFY(drawn.pixel(parts.caption.right() + 1, border.top()) != line);
 }
 
 void MainWindowTest::fonts() {

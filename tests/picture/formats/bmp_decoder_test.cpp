@@ -471,6 +471,12 @@ std::vector<Refusal> refusals() {
       {"too_big", test::makeBmpWithData(20000, 20000, shape(BmpHeader::Info, 24), {0}),
        "image trop grande: 20000 × 20000 pixels (au plus 134217728); découpez-la en planches plus "
        "petites"},
+      // More rows than a bitmap's 32-bit sizes can count: the header is damaged.
+      {"too_big_for_any_bitmap",
+       test::makeBmpWithData(6, 2147483647, shape(BmpHeader::Info, 24), {0}),
+       "dimensions impossibles: 6 × 2147483647 pixels ne tiennent pas dans un fichier de 55 "
+       "octets" +
+           again},
       {"too_big_by_one_rle", rle8(1, (1 << 27) + 1, {0, 1}),
        "image trop grande: 1 × 134217729 pixels (au plus 134217728); découpez-la en planches plus "
        "petites"},
