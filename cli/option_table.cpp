@@ -11,8 +11,6 @@
 namespace ky {
 namespace {
 
-using Result = std::optional<std::string>;
-
 // More threads than this would only cost their start.
 constexpr int kMaxJobs = 1024;
 
@@ -37,6 +35,7 @@ constexpr Condition kSpriteNames{"--sprite-name", [](const GivenOptions& g) {
 constexpr Exclusions kTextOnly{&kBinary, &kLangC};
 constexpr Exclusions kConverts{&kColourTable, nullptr};
 constexpr Exclusions kNamesOneWay{&kSpriteNames, nullptr};
+// Named only: the size an option needs is settled apart, the way back's found from its options.
 constexpr Condition kSize16{"--size 16", nullptr};
 constexpr Condition kSize32{"--size 32", nullptr};
 
@@ -305,7 +304,7 @@ const OptionRow* findOption(std::string_view name) {
 }
 
 std::string_view displayName(const OptionRow& row) {
-  return row.shortName.size() > 2 || row.shortName == "-M" ? row.shortName : row.longName;
+  return row.shortName.empty() ? row.longName : row.shortName;
 }
 
 std::vector<std::string_view> spellings(const OptionRow& row) {
@@ -397,9 +396,10 @@ std::optional<std::string> misfit(const GivenOptions& options,
 }
 
 std::string reverseUsage() {
+  const OptionRow* head = findOption("--reverse");  // the line's own first word
   std::vector<std::string> items;
   for (const OptionRow& row : kRows) {
-    if (&row != &kRows[0] && (row.mode == Mode::Reverse || row.mode == Mode::Both))
+    if (&row != head && (row.mode == Mode::Reverse || row.mode == Mode::Both))
       items.push_back("[" + usageItem(row) + "]");
   }
   items.emplace_back("TEXTE");

@@ -64,6 +64,8 @@ struct OptionValue {
 // The options a row is refused beside.
 using Exclusions = std::array<const Condition*, 2>;
 
+// One option: how it is spelt, what its value is, where it applies, what it needs beside it, how
+// it sets the run's options, and its help.
 struct OptionRow {
   std::string_view longName;
   std::string_view shortName;  // empty when none
@@ -73,10 +75,10 @@ struct OptionRow {
   int max;                   // a Number's largest
   Mode mode;
   Layout layout;
-  const Condition* needs;                      // given only beside this one, or nothing
-  const Exclusions* excludedBy;          // or nothing
+  const Condition* needs;                          // given only beside this one, or nothing
+  const Exclusions* excludedBy;                    // or nothing
   void (*set)(GivenOptions&, const OptionValue&);  // the value, accepted, into the options
-  std::string_view help;  // one paragraph, wrapped by helpOptions
+  std::string_view help;                           // one paragraph, wrapped by helpOptions
 };
 
 std::span<const OptionRow> optionTable();
@@ -84,7 +86,7 @@ std::span<const OptionRow> optionTable();
 // The row of an option spelt as on the command line (--colors, -o), or nothing.
 const OptionRow* findOption(std::string_view name);
 
-// How the messages name a row: the compilers' -M, -MT and -MP, else its long name.
+// How the messages name a row: its short name (the compilers' -M, -MT, -MP), else its long one.
 std::string_view displayName(const OptionRow& row);
 
 // Every spelling of the row: long, short, alias.
