@@ -99,13 +99,13 @@ constexpr OptionRow kRows[] = {
      [](auto& g, auto& v) {
        setFormat(g, v.word == 0 ? TargetFormat::Graphlib : TargetFormat::Genlib);
      },
-     "disposition 32×32 (défaut: graphlib)"},
+     "disposition (défaut: graphlib)"},
     {"--masked", "", "", Flag, "", 0, Both, Size16, nullptr, nullptr,
      [](auto& g, auto&) { g.convert.settings.masked = true; },
-     "16×16: disposition masquée (défaut: non masquée)"},
+     "disposition masquée (défaut: non masquée)"},
     {"--size-lines", "", "", Flag, "", 0, Forward, Size32, nullptr, nullptr,
      [](auto& g, auto&) { g.convert.settings.sizeLines = true; },
-     "32×32: une ligne de taille avant chaque sprite (« Taille »)"},
+     "une ligne de taille avant chaque sprite (« Taille »)"},
     {"--name", "", "", Text, "NOM", 0, Forward, Any, nullptr, nullptr,
      [](auto& g, auto& v) { g.convert.settings.generalName = v.text; },
      "nom général (défaut: « sprite »; --name \"\" pour aucun)"},
@@ -134,7 +134,7 @@ constexpr OptionRow kRows[] = {
      "du dessus; Graphlib: un tableau par plan de sprite nommé)"},
     {"--header", "", "", File, "FICHIER.h", 0, Forward, Any, &kLangC, nullptr,
      [](auto& g, auto& v) { g.convert.header = std::string(v.text); },
-     "avec --lang c: les déclarations extern et le nombre de sprites"},
+     "les déclarations extern et le nombre de sprites"},
     {"--output", "-o", "", FileOrStream, "FICHIER", 0, Both, Any, nullptr, nullptr,
      [](auto& g, auto& v) { setOutput(g, v.text); },
      "écrit le texte (avec --reverse, le bitmap) dans FICHIER au lieu de la sortie standard; "
@@ -156,17 +156,17 @@ constexpr OptionRow kRows[] = {
      "bas; une cellule coupée par le bord est transparente au-delà"},
     {"--order", "", "", Word, "rows|columns", 0, Forward, Any, &kGrid, nullptr,
      [](auto& g, auto& v) { g.convert.sheet.order = kOrders[v.word]; },
-     "--grid: ordre des cellules (columns: de haut en bas puis de gauche à droite; défaut: "
+     "ordre des cellules (columns: de haut en bas puis de gauche à droite; défaut: "
      "rows)"},
     {"--frames", "", "", Number, "N", kMaxFrames, Forward, Any, &kGrid, nullptr,
      [](auto& g, auto& v) { g.convert.sheet.frames = v.number; },
-     "--grid: garde les N premières cellules de chaque image"},
+     "garde les N premières cellules de chaque image"},
     {"--skip-empty", "", "", Flag, "", 0, Forward, Any, &kGrid, nullptr,
      [](auto& g, auto&) { g.convert.sheet.skipEmpty = true; },
-     "--grid: laisse les cellules sans pixel visible, et les nomme sur une ligne"},
+     "laisse les cellules sans pixel visible, et les nomme sur une ligne"},
     {"--columns", "", "", Number, "N", kMaxGridColumns, Reverse, Any, nullptr, nullptr,
      [](auto& g, auto& v) { g.columns = v.number; },
-     "--reverse: écrit les sprites en grille de N colonnes (défaut: 1), que --grid relit à "
+     "écrit les sprites en grille de N colonnes (défaut: 1), que --grid relit à "
      "l'identique"},
     {"--name-from-file", "", "", Flag, "", 0, Forward, Any, nullptr, &kNamesOneWay,
      [](auto& g, auto&) { g.convert.nameFromFile = true; },
@@ -179,13 +179,13 @@ constexpr OptionRow kRows[] = {
      "est le -o"},
     {"--dep-target", "-MT", "", Target, "CIBLE", 0, Forward, Any, &kDepfile, nullptr,
      [](auto& g, auto& v) { g.convert.depTarget = std::string(v.text); },
-     "une autre cible pour la règle de -M"},
+     "une autre cible pour la règle"},
     {"--dep-phony", "-MP", "", Flag, "", 0, Forward, Any, &kDepfile, nullptr,
      [](auto& g, auto&) { g.convert.depPhony = true; },
-     "une règle vide par image: make continue sans elle"},
+     "une règle vide par image, pour que make continue sans elle"},
     {"--watch", "", "", Flag, "", 0, Forward, Any, &kOutputFile, &kConverts,
      [](auto& g, auto&) { g.convert.watch = true; },
-     "avec -o: convertit de nouveau à chaque enregistrement d'une image, une ligne par "
+     "convertit de nouveau à chaque enregistrement d'une image, une ligne par "
      "conversion sur la sortie d'erreur; Ctrl+C termine"},
     {"--shades", "", "", Colours, "COULEURS", 0, Both, Any, nullptr, nullptr,
      [](auto& g, auto& v) { g.convert.colour.matching.shades = v.shades; },
@@ -206,7 +206,7 @@ constexpr OptionRow kRows[] = {
      "teinte n'a)"},
     {"--preview-scale", "", "", Number, "K", kMaxPreviewScale, Forward, Any, &kPreview, nullptr,
      [](auto& g, auto& v) { g.convert.colour.previewScale = v.number; },
-     "--preview: agrandissement (1 à 16, défaut: 4)"},
+     "agrandissement (1 à 16, défaut: 4)"},
     {"--help", "-h", "", Flag, "", 0, Alone, Any, nullptr, nullptr,
      [](auto& g, auto&) { g.help = true; }, "affiche cette aide"},
     {"--version", "", "", Flag, "", 0, Alone, Any, nullptr, nullptr,
@@ -280,6 +280,15 @@ std::string wrapped(std::string head, const std::vector<std::string>& list, std:
     empty = false;
   }
   return out + line + "\n";
+}
+
+// What the help says first of an option that applies only beside something: "--grid: ".
+std::string helpPrefix(const OptionRow& row) {
+  if (row.mode == Mode::Reverse && row.longName != kReverse.text) return "--reverse: ";
+  if (row.layout == Layout::Size16) return "16×16: ";
+  if (row.layout == Layout::Size32) return "32×32: ";
+  if (row.needs != nullptr) return std::string(row.needs->text) + ": ";
+  return "";
 }
 
 // How the usage line writes the row: its short name if it has one, and its value.
@@ -419,7 +428,7 @@ std::string helpOptions() {
     } else {
       left += "\n" + std::string(kHelpColumn, ' ');
     }
-    out += wrapped(left, wrapWords(row.help), kHelpColumn);
+    out += wrapped(left, wrapWords(helpPrefix(row) + std::string(row.help)), kHelpColumn);
   }
   return out;
 }
