@@ -168,14 +168,24 @@ TEST(OptionTableDocs, ManSynopsisNamesEachWaysOptions) {
   }
 }
 
-// OPTIONS has a paragraph for every spelling of every row, and for nothing else.
+// OPTIONS has a paragraph for every spelling of every row, and for nothing else, each headed by
+// the row's value: its words, or what the help calls it.
 TEST(OptionTableDocs, ManOptionsNameEverySpelling) {
   const std::vector<std::string> lines =
       linesOf(manSection(fileText(KY_CONVERT_MAN_PAGE), "OPTIONS"));
   std::set<std::string> named;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     if (lines[i] != ".TP") continue;
-    for (const std::string& name : roffOptions(lines[i + 1])) named.insert(name);
+    const std::string& head = lines[i + 1];
+    for (const std::string& name : roffOptions(head)) {
+      named.insert(name);
+      const OptionRow* row = findOption(name);
+      if (row == nullptr || row->kind == ValueKind::Flag) continue;
+      std::vector<std::string_view> value = words(*row);
+      if (value.empty()) value = {row->metavar};
+      for (const std::string_view part : value)
+        EXPECT_NE(head.find(part), std::string::npos) << head << " lacks " << part;
+    }
   }
   rowsNamed({named.begin(), named.end()}, "OPTIONS");
   EXPECT_EQ(named, allSpellings(rowsOf({Mode::Forward, Mode::Reverse, Mode::Both, Mode::Alone})));
