@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/make_names.h"
+#include "cli/depfile.h"
 #include "cli/option_table.h"
 #include "engine/licence_notice.h"
 #include "engine/quoting.h"
@@ -167,6 +167,7 @@ CommandLine finishReverse(const ParseState& state) {
   result.reverse.columns = given.columns;
   result.reverse.binary = given.binary;
   result.reverse.shades = given.convert.colour.matching.shades;
+  result.reverse.shadesFile = given.convert.shadesFile;
   return result;
 }
 

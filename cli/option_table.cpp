@@ -71,6 +71,13 @@ void setOutput(GivenOptions& g, std::string_view file) {
   }
 }
 
+// The palette file, when --shades named one, is a file the run reads.
+void setShades(GivenOptions& g, const OptionValue& v) {
+  g.convert.colour.matching.shades = v.shades;
+  g.convert.shadesFile.reset();
+  if (paletteForm(v.text)) g.convert.shadesFile = std::string(v.text);
+}
+
 // The words' values, in the order of the row's metavar.
 constexpr Radix kRadixes[] = {Radix::Binary, Radix::Hex, Radix::Decimal};
 constexpr Syntax kSyntaxes[] = {Syntax::Motorola, Syntax::Gnu};
@@ -188,7 +195,7 @@ constexpr OptionRow kRows[] = {
      "convertit de nouveau à chaque enregistrement d'une image, une ligne par "
      "conversion sur la sortie d'erreur; Ctrl+C termine"},
     {"--shades", "", "", Colours, "COULEURS", 0, Both, Any, nullptr, nullptr,
-     [](auto& g, auto& v) { g.convert.colour.matching.shades = v.shades; },
+     [](auto& g, auto& v) { setShades(g, v); },
      "les quatre teintes de la planche au lieu des gris de Ky: quatre couleurs #RRGGBB (ou "
      "RRGGBB) séparées par des virgules, ou une palette .gpl (GIMP), .pal (JASC) ou .hex (une "
      "couleur par ligne); de la plus claire à la plus foncée (luma 0,299 R + 0,587 G + 0,114 B): "

@@ -21,13 +21,15 @@ struct ConvertOptions {
   SheetOptions sheet;    // grids and how the size is found
   ColourOptions colour;  // the user's shades, snapping, the preview
 
-  bool nameFromFile = false;             // each picture's sprites named after its file
-  std::optional<std::string> depfile;    // -M: a make rule from the target to the pictures
-  std::optional<std::string> depTarget;  // -MT: the rule's target instead of -o's file
-  bool depPhony = false;                 // -MP: a rule with no prerequisites for each picture
-  bool watch = false;                    // convert again each time a picture is saved
-  std::optional<std::string> header;     // --lang c: the declarations' file
-  bool binaryToStandardOutput = false;   // --binary -o -: refused on a terminal
+  bool nameFromFile = false;               // each picture's sprites named after its file
+  std::optional<std::string> depfile;      // -M: a make rule from the target to the pictures
+  std::optional<std::string> depTarget;    // -MT: the rule's target instead of -o's file
+  bool depPhony = false;                   // -MP: a rule with no prerequisites for each picture
+  bool watch = false;                      // convert again each time a picture is saved
+  std::optional<std::string> header;       // --lang c: the declarations' file
+  bool binaryToStandardOutput = false;     // --binary -o -: refused on a terminal
+  std::optional<std::string> shadesFile;   // the palette file --shades read, if it named one
+  std::vector<std::string> argumentFiles;  // the @files the command line was read from
 };
 
 // The settings for a sheet of `count` sprites: per-sprite names past the last one given are the

@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/option_table.h"
+#include "tests/cli/scratch_folder.h"
 
 namespace ky::test {
 namespace {
@@ -222,6 +223,21 @@ TEST(CommandLine, TheWayBackTakesItsOwnOptions) {
   EXPECT_EQ(line.reverse.jobs, 2);
   EXPECT_TRUE(line.reverse.standardOutputChosen);
   EXPECT_EQ(parse({"--reverse", "--format", "genlib", "t.s"}).reverse.layout.size, std::nullopt);
+}
+
+// A palette --shades reads is a file of the run, both ways; a list of colours is none, and the
+// last --shades given is the one.
+class ShadesFile : public ScratchFolder {};
+
+TEST_F(ShadesFile, NamedWhenAPaletteIsRead) {
+  const std::string palette = write("gb.hex", "E0F8D0\n88C070\n346856\n081820\n");
+  EXPECT_EQ(parse({"--shades", palette, "p"}).options.shadesFile, palette);
+  EXPECT_EQ(parse({"--reverse", "--shades", palette, "t.s"}).reverse.shadesFile, palette);
+  const CommandLine listed =
+      parse({"--shades", palette, "--shades", "#E0F8D0,#88C070,#346856,#081820", "p"});
+  ASSERT_EQ(listed.action, CommandLine::Action::Convert) << listed.error;
+  EXPECT_EQ(listed.options.shadesFile, std::nullopt);
+  EXPECT_FALSE(listed.options.colour.matching.shades.isStandard());
 }
 
 TEST(CommandLine, HelpAndVersionEndTheParse) {
