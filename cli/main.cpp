@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/argument_files.h"
+#include "cli/command_line.h"
 #include "cli/convert_command.h"
 #include "cli/descriptor_sink.h"
 #include "cli/diagnostics.h"

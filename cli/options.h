@@ -1,13 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/colour_options.h"
-#include "cli/reverse_options.h"
 #include "cli/sheet_options.h"
 #include "engine/convert_settings.h"
 
@@ -35,23 +32,8 @@ struct ConvertOptions {
   std::vector<std::string> argumentFiles;  // the @files the command line was read from
 };
 
-struct CommandLine {
-  enum class Action { Convert, Reverse, Help, Version, UsageError };
-  Action action = Action::UsageError;
-  ConvertOptions options;  // for Convert
-  ReverseOptions reverse;  // for Reverse
-  std::string error;       // for UsageError: one line, without the program name
-};
-
-// Parses the arguments that follow the program name. Never throws for bad input: a usage error is
-// a result.
-CommandLine parseCommandLine(std::span<const std::string_view> args);
-
 // The settings for a sheet of `count` sprites: per-sprite names past the last one given are the
 // names the window lists after opening.
 ConvertSettings settingsForSheet(const ConvertOptions& options, int count);
-
-std::string helpText();
-std::string versionText();
 
 }  // namespace ky

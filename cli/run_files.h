@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/reverse_options.h"
 
 namespace ky {
 

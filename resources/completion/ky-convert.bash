@@ -52,10 +52,11 @@ _ky_convert() {
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
   esac
-  # The way back takes only the options of the layout and of the files.
+  # The way back takes only the options of the layout, of the files and of the colours. Both lists
+  # are ky-convert's option table (tests/cli/ky_convert_docs_test.cpp holds them to it).
   if [[ $cur == -* && " ${COMP_WORDS[*]:1:COMP_CWORD-1} " == *" --reverse "* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --binary --columns -o --output
-      -j --jobs -h --help" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --binary -o --output -j --jobs
+      --columns --shades -h --help --version" -- "$cur")
     return
   fi
   if [[ $cur == -* ]]; then
