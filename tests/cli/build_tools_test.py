@@ -177,6 +177,41 @@ class MakeProject(Folder):
         self.age("out.s", "out.d")
         self.assertIn("ky-convert", run(["make", "out.s"], self.dir).stdout)
 
+    def test_each_name_is_one_prerequisite_or_refused_naming_its_character(self):
+        # What make reads back of each name: the recipe writes $^ as make holds it.
+        readable = ["a b", "#", "$", "%", "a]b", "a:b", "a|b", "x\\ y",
+                    "x\\#", "a(b).png", "a~b", "fonc\u00e9", "a\\b", "a'b\"c`d"]
+        refused = {"art.bmp;touch${IFS}PWNED": "« ; »", "a=b.png": "« = »", "x\\": "« \\ »",
+                   "x ": "une espace", "~x": "« ~ »", "a(b)": "« ) »", "a\nb": "saut de ligne",
+                   "a\tb": "tabulation", "?": "« ? »", "a*b": "« * »", "a[x]b": "« [ »"}
+        makefile = "out:\n\t$(file >got,$^)@touch out\ninclude dep.d\n"
+        for number, name in enumerate(readable + list(refused)):
+            with self.subTest(name=name):
+                folder = "case%d" % number
+                self.write(folder + "/" + name, bmp(sheet(0, 1)))
+                self.write(folder + "/axb", b"")  # what a glob would also take
+                self.write(folder + "/Makefile", makefile)
+                here = self.path(folder)
+                result = run([KY_CONVERT, "--size", "16", "-o", "o.s", "-M", "dep.d", "-MT", "out",
+                              "-MP", "--", name], here, check=False)
+                if name in refused:
+                    self.assertEqual(result.returncode, 2)
+                    lines = result.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertIn(refused[name], lines[0])
+                    self.assertFalse(os.path.exists(os.path.join(here, "dep.d")))
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                run(["make"], here)
+                with open(os.path.join(here, "got"), encoding="utf-8") as f:
+                    self.assertEqual(f.read(), name + "\n")
+                self.assertIn("up to date", run(["make"], here).stdout)
+                os.remove(os.path.join(here, name))
+                gone = run(["make"], here, check=False)
+                self.assertEqual(gone.returncode, 0, gone.stderr)  # the -MP rule names it too
+                self.assertEqual(sorted(os.listdir(here)),
+                                 sorted(["Makefile", "axb", "dep.d", "got", "o.s", "out"]))
+
 
 CMAKELISTS = """cmake_minimum_required(VERSION 3.16)
 project(game NONE)
