@@ -53,6 +53,11 @@ TEST_F(ColoursTest, ShadesFromEachPaletteFormAndBack) {
             "JASC-PAL\r\n0100\r\n4\r\n8 24 32\r\n52 104 86\r\n136 192 112\r\n"
             "224 248 208\r\n"),
       write("gb.hex", "e0f8d0\n88c070\n\n346856\n#081820\n"),
+      // As editors save them, with a byte-order mark.
+      write("bom.gpl", "\xEF\xBB\xBFGIMP Palette\n224 248 208\n136 192 112\n52 104 86\n8 24 32\n"),
+      write("bom.hex",
+            "\xEF\xBB\xBF"
+            "e0f8d0\n88c070\n346856\n081820\n"),
   };
   for (const std::string& shades : forms) {
     SCOPED_TRACE(shades);
@@ -113,6 +118,13 @@ TEST_F(ColoursTest, BadPalettesAreRefusedWithTheirReason) {
       {write("bad.hex", "ffffff\nGGGGGG\n808080\n000000\n"),
        "ligne 2: couleur illisible « GGGGGG »"},
       {path("missing.hex"), "« " + path("missing.hex") + " »: "},
+      {write("nul.hex", std::string("ffffff\nc0c0c0\n80\0"
+                                    "8080\n000000\n",
+                                    30)),
+       "« " + path("nul.hex") + " », ligne 3: octet nul"},
+      // What a terminal would run is shown, not sent.
+      {write("esc.hex", "ffffff\n\x1B]0;pwned\x07\x1B[2J\n808080\n000000\n"),
+       "ligne 2: couleur illisible « \\x1B]0;pwned\\x07\\x1B[2J »"},
   };
   const std::string picture = write("s.bmp", sheet(kGrays));
   for (const Case& c : cases) {
