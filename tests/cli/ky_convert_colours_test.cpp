@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -88,6 +89,53 @@ TEST_F(ColoursTest, ShadesFromEachPaletteFormAndBack) {
   // Without --shades the greens are colours like any other: nothing is visible.
   const ChildResult plain = runChild(kProgram, {"--size", "16", greens});
   EXPECT_NE(plain.err.find("aucun pixel n'est visible"), std::string::npos) << plain.err;
+}
+
+// Transparent pixels come back in a colour no shade is in reach of, even at the widest --snap:
+// magenta unless a shade is near it, then the next pure colour that none is. Ky's own bitmap
+// reads again with no warning.
+TEST_F(ColoursTest, ReverseTransparentIsFarFromEveryShade) {
+  struct Case {
+    std::uint32_t shades[4];  // lightest first
+    std::uint32_t transparent;
+  };
+  const Case cases[] = {
+      {{0xE0F8D0, 0x88C070, 0x346856, 0x081820}, 0xFF00FF},
+      {{0xFFFFFF, 0x808080, 0xFF00FF, 0x000000}, 0x00FFFF},
+      {{0xFFFFFF, 0xF040C0, 0x808080, 0x000000}, 0x00FFFF},  // 15, 64, 63 from magenta
+      {{0xFFFF00, 0x00FFFF, 0xFF00FF, 0x000000}, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    std::string shades;
+    for (const std::uint32_t colour : c.shades) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%06X", colour);
+      shades += (shades.empty() ? "" : ",") + std::string(hex);
+    }
+    SCOPED_TRACE(shades);
+    const ChildResult forth = runChild(kProgram, {"--size", "16", "--masked", "--shades", shades,
+                                                  write("s.bmp", sheet(c.shades))});
+    ASSERT_EQ(forth.exitStatus, 0) << forth.err;
+    const ChildResult back = runChild(
+        kProgram, {"--reverse", "--shades", shades, write("s.s", forth.out), "-o", path("b.bmp")});
+    ASSERT_EQ(back.exitStatus, 0) << back.err;
+    const std::string bitmap = read(path("b.bmp"));
+    ASSERT_GT(bitmap.size(), 54u + 20u);
+    std::uint32_t entry = 0;
+    for (int k = 2; k >= 0; --k)
+      entry =
+          entry << 8 | static_cast<unsigned char>(bitmap[54 + 16 + static_cast<std::size_t>(k)]);
+    EXPECT_EQ(entry, c.transparent);
+    for (const bool snap : {false, true}) {
+      std::vector<std::string> args{"--size", "16", "--masked", "--strict", "--shades", shades};
+      if (snap) args.insert(args.end(), {"--snap", "64"});
+      args.push_back(path("b.bmp"));
+      const ChildResult again = runChild(kProgram, args);
+      EXPECT_EQ(again.exitStatus, 0) << again.err;
+      EXPECT_EQ(again.err, "");
+      EXPECT_EQ(again.out, forth.out);
+    }
+  }
 }
 
 // A palette that does not give four colours Ky can order is a usage error saying why.
