@@ -100,7 +100,7 @@ HeaderVariant variantOf(const ConvertSettings& settings) {
   return settings.format == TargetFormat::Genlib ? HeaderVariant::Genlib : HeaderVariant::Graphlib;
 }
 
-// The file name without its folder and made an upper-case identifier: "out/ship.h" gives SHIP_H.
+// The file name without its folder made an upper-case identifier: "out/ship.h" gives SHIP_H.
 std::string guardOf(std::string_view headerName) {
   if (const auto slash = headerName.rfind('/'); slash != std::string_view::npos)
     headerName.remove_prefix(slash + 1);
@@ -108,6 +108,8 @@ std::string guardOf(std::string_view headerName) {
   for (char& c : guard) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  // '_' and a capital or another '_' starts a name C keeps for itself: "8bit.h" gives KY_8BIT_H.
+  if (guard.starts_with('_')) guard.insert(0, "KY");
   return guard;
 }
 
