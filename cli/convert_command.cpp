@@ -118,7 +118,8 @@ RunOutcome deliver(const ConvertOptions& options, const PixelSource& source, int
                    std::size_t warnings, const std::string& subject, TaskPool& pool) {
   RunOutcome outcome;
   outcome.warnings = warnings;
-  const ConvertSettings settings = settingsForSheet(options, count);
+  ConvertSettings settings = settingsForSheet(options, count);
+  if (options.header) settings.cHeader = *options.header;
   const auto produce = [&](TextSink& sink) {
     convertSheet(source, count, settings, ConversionThreads{pool.threads(), 0, &pool}, sink);
   };

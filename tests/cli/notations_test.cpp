@@ -232,6 +232,16 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
   compile.insert(compile.end(), {"-c", "-o", path("sprites.o"), source});
   run(*gcc_, compile);
   EXPECT_EQ(arrays(path("sprites.o"), header), expected);
+  // The source includes its header, so that the compiler holds the two to one another.
+  EXPECT_EQ(read(source).rfind("#include \"sprites.h\"\r\n\r\nconst ", 0), 0u);
+  const std::string declared = read(header);
+  std::string other = declared;
+  const std::size_t type = other.find("unsigned ") + 9;
+  const bool longs = other.compare(type, 4, "long") == 0;
+  other.replace(type, longs ? 4 : 5, longs ? "char" : "long");
+  write("sprites.h", other);
+  EXPECT_NE(runChild(*gcc_, compile).exitStatus, 0) << "a header that disagrees compiles";
+  write("sprites.h", declared);
 
   // A program of its own that knows the sprites only from the header.
   std::stringstream declarations(read(header));
