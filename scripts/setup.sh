@@ -16,7 +16,7 @@ KY_PACKAGES=(cmake g++ make pkgconf python3 qt6-base-dev qt6-translations-l10n l
 KY_DESKTOP_TEST_PACKAGES=(xvfb matchbox-window-manager xdotool dbus-daemon at-spi2-core python3-pyatspi)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
-KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format
+KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format ninja-build
                    "${KY_DESKTOP_TEST_PACKAGES[@]}")
 # What scripts/package adds to make and check the .debs, and scripts/check_minimal_install to make a
 # minimal Debian to install ky-convert in.
