@@ -61,8 +61,7 @@ std::optional<std::string> makeNameProblem(std::string_view name) {
     return refusal(name, "contient « ; », le début d'une commande pour make");
   if (name.find('=') != std::string_view::npos)
     return refusal(name, "contient « = », une variable pour make");
-  if (name.find('\t') != std::string_view::npos)
-    return refusal(name, "contient une tabulation");
+  if (name.find('\t') != std::string_view::npos) return refusal(name, "contient une tabulation");
   if (const std::size_t glob = name.find_first_of("*?["); glob != std::string_view::npos)
     return refusal(name, "contient « " + std::string(1, name[glob]) + " », un motif pour make");
   if (name.starts_with('~'))
