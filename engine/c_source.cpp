@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/ascii.h"
+#include "engine/quoting.h"
 
 namespace ky {
 namespace {
@@ -44,6 +45,12 @@ std::size_t sequenceLength(unsigned char lead) {
   if (lead >= 0xE0) return 3;
   if (lead >= 0xC0) return 2;
   return 1;
+}
+
+// A path without its folder.
+std::string_view fileName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 void appendNumber(std::string& out, std::size_t n) {
@@ -169,10 +176,7 @@ std::string cBlockTitle(const ConvertSettings& settings, HeaderVariant variant, 
   std::string title;
   if (block == 0 && !settings.cHeader.empty()) {
     // By its name alone, as the header beside it or on the include path.
-    std::string_view name = settings.cHeader;
-    if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
-      name.remove_prefix(slash + 1);
-    title += "#include \"" + std::string(name) + "\"\r\n\r\n";
+    title += "#include \"" + std::string(fileName(settings.cHeader)) + "\"\r\n\r\n";
   }
   if (block > 0) title += "};\r\n\r\n";
   if (cArrayLabel(variant, block, spriteName(settings, 1)).empty()) {
@@ -186,9 +190,7 @@ std::string cBlockTitle(const ConvertSettings& settings, HeaderVariant variant, 
 }
 
 CHeaderMacros cHeaderMacros(std::string_view headerName) {
-  if (const auto slash = headerName.rfind('/'); slash != std::string_view::npos)
-    headerName.remove_prefix(slash + 1);
-  std::string guard = cIdentifier(headerName);
+  std::string guard = cIdentifier(fileName(headerName));
   for (char& c : guard) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -197,6 +199,15 @@ CHeaderMacros cHeaderMacros(std::string_view headerName) {
   std::string base = guard;
   if (base.ends_with("_H")) base.resize(base.size() - 2);
   return {guard, base + "_SPRITE_COUNT"};
+}
+
+std::optional<std::string> cIncludeProblem(std::string_view headerName) {
+  headerName = fileName(headerName);
+  const std::size_t at = headerName.find_first_of("\"\\\n\r");
+  if (at == std::string_view::npos) return std::nullopt;
+  return "--header: le nom " + quoted(headerName) + " contient " +
+         quoted(headerName.substr(at, 1)) +
+         ", qu'un #include ne peut pas écrire: renommez le fichier";
 }
 
 std::string cHeaderText(const ConvertSettings& settings, int count, std::string_view headerName) {

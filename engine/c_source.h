@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ struct CHeaderMacros {
   std::string count;
 };
 CHeaderMacros cHeaderMacros(std::string_view headerName);
+
+// Why a header of that name cannot be included by the source ('"', a backslash or a line break in
+// its file name: #include "…" reads no escapes), or nothing.
+std::optional<std::string> cIncludeProblem(std::string_view headerName);
 
 // The header of a C source of `count` sprites: an include guard and a count macro named after
 // headerName (the file's name, "ship.h" gives SHIP_H and SHIP_SPRITE_COUNT) and every array's

@@ -23,5 +23,15 @@ TEST(CHeaderGuard, NamedAfterTheFileNeverAReservedName) {
   }
 }
 
+TEST(CHeaderInclude, NamesAnIncludeCannotWriteAreSaid) {
+  EXPECT_FALSE(cIncludeProblem("out/ships.h"));
+  EXPECT_FALSE(cIncludeProblem("a\\b/ships.h"));  // the folder is not written
+  for (const char* name : {"a\"b.h", "a\\b.h", "a\nb.h"}) {
+    const auto problem = cIncludeProblem(name);
+    ASSERT_TRUE(problem) << name;
+    EXPECT_EQ(problem->find('\n'), std::string::npos) << *problem;
+  }
+}
+
 }  // namespace
 }  // namespace ky
