@@ -87,7 +87,8 @@ bool deliver(const ConvertOptions& options, const PictureStack& stack, const std
              TaskPool& pool) {
   const int count = stack.count();
   const SpriteSize size = options.settings.size;
-  const ConvertSettings settings = settingsForSheet(options, count);
+  ConvertSettings settings = settingsForSheet(options, count);
+  if (options.header) settings.cHeader = *options.header;
   constexpr std::string_view kOutOfMemory = "mémoire insuffisante, réessayez avec moins de sprites";
   OutputBatch batch;
   if (options.colour.preview) {

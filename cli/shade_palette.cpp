@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/quoting.h"
+#include "engine/saved_text.h"
 #include "picture/files/input_bytes.h"
 #include "picture/files/io_error.h"
 
@@ -102,7 +103,7 @@ std::optional<PaletteForm> paletteForm(std::string_view value) {
 std::variant<std::vector<std::uint32_t>, std::string> paletteColours(PaletteForm form,
                                                                      std::string_view text,
                                                                      std::string_view name) {
-  const std::vector<std::string_view> all = lines(text);
+  const std::vector<std::string_view> all = lines(withoutByteOrderMark(text));
   std::vector<std::uint32_t> colours;
   std::size_t first = 0;
   if (form == PaletteForm::Gimp) {
@@ -116,6 +117,9 @@ std::variant<std::vector<std::uint32_t>, std::string> paletteColours(PaletteForm
              quoted("JASC-PAL");
     first = 3;  // the version, then the count, which the colours that follow are checked against
   }
+  if (const std::size_t nul = lineWithNul(text); nul != 0)
+    return quoted(name) + ", ligne " + std::to_string(nul) +
+           ": octet nul, une palette est du texte: vérifiez le fichier";
   for (std::size_t i = first; i < all.size(); ++i) {
     const std::string_view line = all[i];
     if (line.empty()) continue;

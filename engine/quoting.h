@@ -1,20 +1,20 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace ky {
 
-// A name or a piece of text as the French messages show it: « text ».
-inline std::string quoted(std::string_view text) {
-  return "« " + std::string(text) + " »";
-}
+// Text as a terminal may show it: every byte below 0x20, 0x7F, each byte of a C1 control
+// (U+0080 to U+009F) and each byte that is not part of valid UTF-8 written as \xHH, so that a
+// name or a line read from a file can neither break a message's line nor drive the terminal.
+std::string visible(std::string_view text);
+
+// A name or a piece of text as the French messages show it: « text », made visible.
+std::string quoted(std::string_view text);
 
 // A token of a text being read, quoted the same way but cut short after 40 bytes (without
-// splitting a UTF-8 character), so that a line of garbage stays a one-line message. Control
-// characters and bytes that are not UTF-8 are shown as \xHH: copied, they would break the line
-// or reach the terminal as commands.
+// splitting a UTF-8 character), so that a line of garbage stays a one-line message.
 std::string shownToken(std::string_view token);
 
 }  // namespace ky

@@ -18,7 +18,7 @@ KY_DESKTOP_TEST_PACKAGES=(xvfb matchbox-window-manager x11-utils xdotool dbus-da
                           python3-pyatspi imagemagick)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
-KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format
+KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format ninja-build
                    "${KY_DESKTOP_TEST_PACKAGES[@]}")
 # What scripts/package adds to make and check the .debs, and scripts/check_minimal_install to make a
 # minimal Debian to install ky-convert in.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace ky {
@@ -21,5 +22,12 @@ char badFirstCharacter(std::string_view label);
 // reads the rest as something else (a comment from ';' or '*', operands from ',' or ':', junk),
 // else 0.
 char labelBreaker(std::string_view label);
+
+// A68k keeps the first 126 bytes of a label: two labels alike that far are one "Duplicate
+// Symbol". GNU as keeps them whole.
+inline constexpr std::size_t kA68kLabelBytes = 126;
+inline bool tooLongForA68k(std::string_view label) {
+  return label.size() > kA68kLabelBytes;
+}
 
 }  // namespace ky

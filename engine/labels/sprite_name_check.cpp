@@ -1,6 +1,7 @@
 #include "engine/labels/sprite_name_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -44,19 +45,45 @@ bool checkCharacters(std::string_view name, int first, int last, SpriteNameCheck
   return false;
 }
 
-void checkGiven(std::string_view name, int n, const std::vector<std::string_view>& tags,
+// Whether the text is for A68k, which cuts long labels.
+bool forA68k(const ConvertSettings& settings) {
+  return settings.notation.kind == OutputKind::Assembler &&
+         settings.notation.syntax == Syntax::Motorola;
+}
+
+void checkGiven(std::string_view name, int n, const std::vector<std::string_view>& tags, bool a68k,
                 SpriteNameCheck& check) {
   if (checkCharacters(name, n, n, check)) return;
   for (const std::string_view tag : tags) {
     const std::string label = std::string(name).append(tag);
     if (isMriReservedName(label)) check.badNames.push_back({label, 0, n, n, NameFault::Reserved});
   }
+  // The tags are all one letter long: the first label says for all three.
+  if (const std::string label = std::string(name).append(tags.front());
+      a68k && tooLongForA68k(label))
+    check.badNames.push_back({label, 0, n, n, NameFault::TooLong});
+}
+
+// The numbered labels base + n + tag, first <= n <= last, past A68k's length: they grow with
+// their number's digits, so from the first too long one to the last.
+void checkNumberedLength(std::string_view base, int first, int last, std::string_view tag,
+                         SpriteNameCheck& check) {
+  for (std::int64_t n = first; n <= last;) {
+    const std::string label = std::string(base) + std::to_string(n) + std::string(tag);
+    if (tooLongForA68k(label)) {
+      check.badNames.push_back({label, 0, static_cast<int>(n), last, NameFault::TooLong});
+      return;
+    }
+    std::int64_t more = 1;  // the least number with one more digit
+    while (more <= n) more *= 10;
+    n = more;
+  }
 }
 
 // The numbered labels base + n (+ tag), first <= n <= last, that are reserved; no reserved name
 // ends in a number past 99.
 void checkNumbered(std::string_view base, int first, int last,
-                   const std::vector<std::string_view>& tags, SpriteNameCheck& check) {
+                   const std::vector<std::string_view>& tags, bool a68k, SpriteNameCheck& check) {
   if (first > last || checkCharacters(base, first, last, check)) return;
   std::vector<BadSpriteName> found;
   for (const std::string_view tag : tags) {
@@ -69,6 +96,7 @@ void checkNumbered(std::string_view base, int first, int last,
     return a.firstSprite < b.firstSprite;
   });
   check.badNames.insert(check.badNames.end(), found.begin(), found.end());
+  if (a68k) checkNumberedLength(base, first, last, tags.front(), check);
 }
 
 }  // namespace
@@ -76,11 +104,13 @@ void checkNumbered(std::string_view base, int first, int last,
 SpriteNameCheck checkSpriteNames(const ConvertSettings& settings, int count) {
   SpriteNameCheck check;
   const std::vector<std::string_view> tags = labelTags(settings);
+  const bool a68k = forA68k(settings);
   if (settings.naming == NamingMode::General) {
     // base + n is another label for every n, and Graphlib's one-letter tags (c, f, m, the same for
-    // every sprite) keep different names different: only the characters and the reserved names
-    // can be wrong.
-    if (!settings.generalName.empty()) checkNumbered(settings.generalName, 1, count, tags, check);
+    // every sprite) keep different names different: only the characters, the reserved names and
+    // the length can be wrong.
+    if (!settings.generalName.empty())
+      checkNumbered(settings.generalName, 1, count, tags, a68k, check);
     return check;
   }
   const std::size_t given = settings.spriteNames.size();
@@ -92,7 +122,7 @@ SpriteNameCheck checkSpriteNames(const ConvertSettings& settings, int count) {
   for (int n = 1; n <= named; ++n) {
     const std::string_view name = settings.spriteNames[static_cast<std::size_t>(n - 1)];
     if (name.empty()) continue;  // no label at all
-    checkGiven(name, n, tags, check);
+    checkGiven(name, n, tags, a68k, check);
     std::vector<int>& at = sprites[name];
     if (at.empty()) order.push_back(name);
     at.push_back(n);
@@ -100,7 +130,7 @@ SpriteNameCheck checkSpriteNames(const ConvertSettings& settings, int count) {
   if (named < count) {
     // The rest are base + n, all different: only a given name can meet one of them.
     const std::string_view base = defaultNameBase(settings.generalName);
-    checkNumbered(base, named + 1, count, tags, check);
+    checkNumbered(base, named + 1, count, tags, a68k, check);
     for (const std::string_view name : order) {
       const int n = numberAfter(name, base);
       if (n > named && n <= count) sprites[name].push_back(n);

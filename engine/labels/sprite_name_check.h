@@ -14,14 +14,15 @@ enum class NameFault {
   Character,       // a character that cannot be in a label ends it there
   FirstCharacter,  // a character that cannot start one
   Reserved,        // a register or another name the assembler keeps for itself
+  TooLong,         // longer than A68k keeps (Motorola syntax only)
 };
 
 // A name whose label line a 68000 assembler would not read as that label. For a reserved one,
 // name is the label itself as the writer makes it ("a1" from the general name "a", "pc" from the
-// Graphlib name "p").
+// Graphlib name "p"); for a long one, the first too long.
 struct BadSpriteName {
   std::string name;
-  char character = ' ';  // the character at fault; 0 for a reserved name
+  char character = ' ';  // the character at fault; 0 for a reserved or long name
   int firstSprite = 1;   // the sprites whose label it makes
   int lastSprite = 1;
   NameFault fault = NameFault::Character;

@@ -708,9 +708,12 @@ std::vector<std::size_t> partStarts(std::string_view rest, const ReadThreads& th
 // The threaded read, or nothing where the parts do not join. Where the rest of the text does not
 // make two parts (the lines that settle the layout were most of it: empty lines, comments), the
 // read goes on on this thread with alone, else stops with nothing.
+// fromStart tells, when it throws, whether the error came from lines read from the text's start,
+// as on one thread.
 std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed,
                                         std::uint64_t maxPixels, const ReadThreads& threads,
-                                        bool alone) {
+                                        bool alone, bool& fromStart) {
+  fromStart = true;
   // GNU syntax and C are read on one thread.
   if (detectDialect(text) != TextDialect::Motorola) return std::nullopt;
   Reader head(allowed, maxPixels);
@@ -727,6 +730,7 @@ std::optional<SpritePlanes> readInParts(std::string_view text, LayoutSet allowed
     return head.finish(text, scanner.line());
   }
   std::vector<std::optional<Reader>> parts(static_cast<std::size_t>(count));
+  fromStart = false;
   runTasks(threads.pool, threads.threads, count, [&](int i) {
     const auto at = static_cast<std::size_t>(i);
     const std::string_view lines = rest.substr(starts[at], starts[at + 1] - starts[at]);
@@ -758,11 +762,15 @@ SpritePlanes readSpriteText(std::string_view text, const LayoutOptions& options,
                             std::uint64_t maxPixels, const ReadThreads& threads) {
   const bool small = threads.partBytes == 0 && text.size() < 2 * kMinPartBytes;
   if (threads.threads > 1 && !small) {
+    bool fromStart = false;
     try {
-      if (auto planes = readInParts(text, allowedLayouts(options), maxPixels, threads, true))
+      if (auto planes =
+              readInParts(text, allowedLayouts(options), maxPixels, threads, true, fromStart))
         return std::move(*planes);
     } catch (const SpriteTextError&) {
-      // Named below, where lines count from the start of the text.
+      // A text with no sprite line is read to its end before any part: not twice.
+      if (fromStart) throw;
+      // Else named below, where lines count from the start of the text.
     }
   }
   return readOnOneThread(text, allowedLayouts(options), maxPixels);
@@ -772,7 +780,8 @@ std::optional<SpritePlanes> readSpriteTextInParts(std::string_view text,
                                                   const LayoutOptions& options,
                                                   std::uint64_t maxPixels,
                                                   const ReadThreads& threads) {
-  return readInParts(text, allowedLayouts(options), maxPixels, threads, false);
+  bool fromStart = false;
+  return readInParts(text, allowedLayouts(options), maxPixels, threads, false, fromStart);
 }
 
 }  // namespace ky

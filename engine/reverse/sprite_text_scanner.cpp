@@ -9,6 +9,7 @@
 #include "engine/reverse/sprite_text_error.h"
 #include "engine/reverse/text_tokens.h"
 #include "engine/row_bits.h"
+#include "engine/saved_text.h"
 
 namespace ky {
 namespace {
@@ -112,10 +113,7 @@ std::string_view directiveName(Directive directive) {
 }
 
 SpriteTextScanner::SpriteTextScanner(std::string_view text)
-    : p_(text.data()), end_(text.data() + text.size()) {
-  // A byte order mark, as some Windows editors save it.
-  if (text.starts_with("\xEF\xBB\xBF")) p_ += 3;
-}
+    : p_(withoutByteOrderMark(text).data()), end_(text.data() + text.size()) {}
 
 SpriteTextScanner SpriteTextScanner::part(std::string_view lines) {
   return {lines.data(), lines.data() + lines.size()};

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/quoting.h"
+#include "engine/saved_text.h"
 
 namespace ky {
 
@@ -24,7 +25,7 @@ const char* tokenEnd(const char* p, const char* end, Stop stop) {
 }
 // Where a text starts past the byte order mark some Windows editors save.
 inline const char* textStart(std::string_view text) {
-  return text.data() + (text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  return withoutByteOrderMark(text).data();
 }
 // token equals lower (in lower case) but for the case of its ASCII letters.
 bool equalsIgnoringCase(std::string_view token, std::string_view lower);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/labels/label_rules.h"
 #include "engine/quoting.h"
 #include "engine/shades.h"
 #include "picture/colours/colour_kind.h"
@@ -121,6 +122,12 @@ std::string badNameLine(const BadSpriteName& bad) {
     case NameFault::FirstCharacter:
       return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") commence par " +
              characterName(bad.character) + std::string(fails);
+    case NameFault::TooLong:
+      return "Attention: l'étiquette " + shownToken(bad.name) + " (" + sprites + ") a " +
+             number(static_cast<std::int64_t>(bad.name.size())) + " octets: A68k n'en garde que " +
+             number(static_cast<std::int64_t>(kA68kLabelBytes)) +
+             " et s'arrêtera sur « Duplicate Symbol » si une autre commence pareil; raccourcissez "
+             "le nom.";
     case NameFault::Character:
       break;
   }

@@ -19,8 +19,9 @@ inline constexpr std::uint32_t kSpriteBitmapPalette[] = {
     kShades[0].argb & 0xFFFFFF, kShades[1].argb & 0xFFFFFF, kShades[2].argb & 0xFFFFFF,
     kShades[3].argb & 0xFFFFFF, 0xFF00FF};
 
-// The same palette with the user's four colours (--shades), the transparent one still magenta
-// unless it is one of theirs.
+// The same palette with the user's four colours (--shades), the transparent one magenta unless
+// one of theirs is in reach of it (within kMaxSnap on every channel), then the first of cyan,
+// yellow, red, green, blue none of them is.
 std::array<std::uint32_t, 5> spriteBitmapPalette(const ShadeSet& shades);
 
 // The size in bytes of the bitmap of these sprites.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/c_names.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/scratch_folder.h"
 #include "tests/cli/test_bitmap.h"
@@ -264,6 +265,16 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
   compile.insert(compile.end(), {"-c", "-o", path("sprites.o"), source});
   run(*gcc_, compile);
   EXPECT_EQ(arrays(path("sprites.o"), header), expected);
+  // The source includes its header, so that the compiler holds the two to one another.
+  EXPECT_EQ(read(source).rfind("#include \"sprites.h\"\r\n\r\nconst ", 0), 0u);
+  const std::string declared = read(header);
+  std::string other = declared;
+  const std::size_t type = other.find("unsigned ") + 9;
+  const bool longs = other.compare(type, 4, "long") == 0;
+  other.replace(type, longs ? 4 : 5, longs ? "char" : "long");
+  write("sprites.h", other);
+  EXPECT_NE(runChild(*gcc_, compile).exitStatus, 0) << "a header that disagrees compiles";
+  write("sprites.h", declared);
 
   // A program of its own that knows the sprites only from the header.
   std::stringstream declarations(read(header));
@@ -282,6 +293,46 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
   link.insert(link.end(),
               {"-nostdlib", "-static", "-o", path("program"), path("main.c"), path("sprites.o")});
   run(*gcc_, link);
+}
+
+// The names the C check holds for one identifier are the ones the compiler stops at: two
+// arrays of one name, a label the header made a macro. The rest compile.
+using CNames = ScratchFolder;
+
+TEST_F(CNames, TheCheckAndTheCompilerAgree) {
+  const std::optional<std::string> gcc = findTool("m68k-linux-gnu-gcc");
+  if (!gcc) GTEST_SKIP() << "m68k-linux-gnu-gcc not installed";
+  struct Case {
+    std::vector<std::string> names;
+    const char* header;
+    bool clash;
+  };
+  const Case cases[] = {
+      {{"fonc\u00E9", "fonce"}, "ships.h", true},     {{"\u00E9", "e"}, "ships.h", true},
+      {{"\u20AC", "\u00A4"}, "ships.h", true},        {{"SHIPS_H", "b"}, "ships.h", true},
+      {{"a", "SHIPS_SPRITE_COUNT"}, "ships.h", true}, {{"", "sprites"}, "ships.h", true},
+      {{"fonc\u00E9", "fonc"}, "ships.h", false},     {{"a", "b"}, "8bit.h", false},
+  };
+  const std::string picture = write("three.bmp", sheet(16));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names[0] + " " + c.names[1] + " " + c.header);
+    std::vector<std::string> args{"--size", "16", "--lang", "c", "--header", path(c.header)};
+    ConvertSettings settings;
+    settings.size = SpriteSize::Small;
+    settings.naming = NamingMode::PerSprite;
+    settings.notation.kind = OutputKind::C;
+    for (const std::string& name : c.names) {
+      args.insert(args.end(), {"--sprite-name", name});
+      settings.spriteNames.push_back(name);
+    }
+    args.insert(args.end(), {"-o", path("three.c"), picture});
+    const ChildResult made = runChild(kProgram, args);
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    const ChildResult compiled =
+        runChild(*gcc, {"-std=c99", "-c", "-o", path("three.o"), path("three.c")});
+    EXPECT_EQ(compiled.exitStatus != 0, c.clash) << compiled.err;
+    EXPECT_EQ(!cNameClashes(settings, 3, c.header).empty(), c.clash);
+  }
 }
 
 // Notation options that cannot go together, refused before the picture is read.
