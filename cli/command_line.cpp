@@ -7,6 +7,7 @@
 
 #include "cli/depfile.h"
 #include "cli/option_table.h"
+#include "engine/c_source.h"
 #include "engine/licence_notice.h"
 #include "engine/quoting.h"
 
@@ -183,12 +184,11 @@ std::optional<std::string> forwardProblem(const ParseState& state) {
     return "--name-from-file: l'entrée standard n'a pas de nom de fichier; donnez un fichier";
   if (options.depfile && !options.output && !options.depTarget)
     return "-M: pas de cible pour la règle: ajoutez -o FICHIER ou -MT CIBLE";
+  // The files the rule names are checked with the run's files, @files and palette included.
   if (options.depfile) {
-    std::vector<std::string_view> names(pictures.begin(), pictures.end());
-    names.push_back(options.depTarget ? *options.depTarget : *options.output);
-    for (const std::string_view name : names) {
-      if (const auto problem = makeNameProblem(name)) return "-M: " + *problem;
-    }
+    if (const auto problem =
+            makeNameProblem(options.depTarget ? *options.depTarget : *options.output))
+      return "-M: " + *problem;
   }
   if (options.watch && dashes > 0)
     return "--watch surveille des fichiers, pas l'entrée standard: donnez un fichier";
@@ -200,6 +200,9 @@ std::optional<std::string> forwardProblem(const ParseState& state) {
     return "--colours affiche son tableau sur la sortie standard, pas dans un fichier: retirez -o "
            "(ou redirigez la sortie avec >)";
   // Raw bytes on a terminal are noise, and in a pipe nobody asked for they are a surprise.
+  if (options.header) {
+    if (auto problem = cIncludeProblem(*options.header)) return problem;
+  }
   if (given.binary && !given.outputGiven)
     return "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie standard";
   return std::nullopt;

@@ -17,8 +17,10 @@
 #include "cli/run_files.h"
 #include "cli/sheet_options.h"
 #include "cli/strict_error.h"
+#include "engine/c_names.h"
 #include "engine/c_source.h"
 #include "engine/conversion.h"
+#include "engine/short_list.h"
 #include "picture/colours/diagnostic_text.h"
 #include "picture/files/picture_reader.h"
 #include "picture/model/picture_error.h"
@@ -143,9 +145,9 @@ RunOutcome convertOnce(const ConvertOptions& given) {
   const PictureStack stack(std::move(*parts), options);
   if (options.colours) return {printColours(stack, options.colour.matching)};
   // Messages about the pictures as a whole name them all.
-  std::string subject;
-  for (const StackPart& part : stack.parts())
-    subject += (subject.empty() ? "" : ", ") + part.subject;
+  std::vector<std::string> subjects;
+  for (const StackPart& part : stack.parts()) subjects.push_back(part.subject);
+  const std::string subject = shortList(subjects);
   const auto noCells = [](const StackPart& part) { return part.grid && part.grid->kept().empty(); };
   if (std::all_of(stack.parts().begin(), stack.parts().end(), noCells)) {
     complain(subject,
@@ -159,6 +161,14 @@ RunOutcome convertOnce(const ConvertOptions& given) {
     if (!named.clashes.empty()) return {};
     options.settings.naming = NamingMode::PerSprite;
     options.settings.spriteNames = std::move(named.names);
+  }
+  if (options.settings.notation.kind == OutputKind::C) {
+    // Two names one identifier: gcc would stop on the source.
+    const std::string header = options.header.value_or("");
+    const ConvertSettings settings = settingsForSheet(options, stack.count());
+    const std::vector<CNameClash> clashes = cNameClashes(settings, stack.count(), header);
+    for (const CNameClash& clash : clashes) complain(subject, cNameClashLine(clash, header));
+    if (!clashes.empty()) return {};
   }
   const StackMessages messages = stackMessages(stack, options);
   if (stopsStrict(messages.warnings, options.strict)) return {};

@@ -5,19 +5,26 @@
 #include <string>
 
 #include "cli/descriptor_sink.h"
+#include "engine/quoting.h"
 #include "picture/files/io_error.h"
 
 namespace ky {
 
-void complain(std::string_view subject, std::string_view reason) {
-  std::string line;
-  line.reserve(kProgram.size() + subject.size() + reason.size() + 8);
-  line.append(kProgram).append(": ").append(subject).append(": ").append(reason).append("\n");
+void tellLine(std::string_view line) {
+  std::string shown = visible(line);
+  shown += '\n';
   try {
-    writeAll(STDERR_FILENO, line);
+    writeAll(STDERR_FILENO, shown);
   } catch (const IoError&) {
     // Nowhere left to tell.
   }
+}
+
+void complain(std::string_view subject, std::string_view reason) {
+  std::string line;
+  line.reserve(kProgram.size() + subject.size() + reason.size() + 8);
+  line.append(kProgram).append(": ").append(subject).append(": ").append(reason);
+  tellLine(line);
 }
 
 }  // namespace ky

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/short_list.h"
+
 namespace ky {
 
 GridSource cutGrid(const PixelSource& picture, SpriteSize size, const SheetOptions& options,
@@ -35,11 +37,9 @@ std::vector<std::string> gridWarnings(const PixelSource& picture, SpriteSize siz
 }
 
 std::string skippedLine(const std::vector<int>& skipped) {
-  std::string line = skipped.size() > 1 ? "cellules sans pixel visible ignorées: "
-                                        : "cellule sans pixel visible ignorée: ";
-  for (std::size_t i = 0; i < skipped.size(); ++i)
-    line += (i == 0 ? "" : ", ") + std::to_string(skipped[i]);
-  return line;
+  return (skipped.size() > 1 ? "cellules sans pixel visible ignorées: "
+                             : "cellule sans pixel visible ignorée: ") +
+         numberList(skipped);
 }
 
 std::optional<std::string> narrowSheetWarning(int width, SpriteSize size) {

@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> given(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ky::ExpandedArguments expanded = ky::expandArgumentFiles(given);
   if (expanded.error) {
-    print(STDERR_FILENO,
-          std::string(ky::kProgram) + ": " + *expanded.error + " (voir ky-convert --help)\n");
+    ky::tellLine(std::string(ky::kProgram) + ": " + *expanded.error + " (voir ky-convert --help)");
     return ky::kExitUsage;
   }
   const std::vector<std::string_view> args(expanded.args.begin(), expanded.args.end());
@@ -54,7 +53,7 @@ int main(int argc, char** argv) {
     case ky::CommandLine::Action::Version:
       return print(STDOUT_FILENO, ky::versionText());
     case ky::CommandLine::Action::UsageError:
-      print(STDERR_FILENO, std::string(ky::kProgram) + ": " + command.error + "\n");
+      ky::tellLine(std::string(ky::kProgram) + ": " + command.error);
       return ky::kExitUsage;
     case ky::CommandLine::Action::Convert:
     case ky::CommandLine::Action::Reverse:
@@ -72,8 +71,10 @@ int main(int argc, char** argv) {
   // is read.
   const ky::RunFiles files =
       reverse ? ky::runFiles(command.reverse) : ky::runFiles(command.options);
-  if (const auto clash = ky::fileClash(files)) {
-    print(STDERR_FILENO, *clash + "\n");
+  const std::optional<std::string> problem =
+      !reverse && command.options.depfile ? ky::ruleNameProblem(files) : std::nullopt;
+  if (const auto refused = problem ? problem : ky::fileClash(files)) {
+    ky::tellLine(*refused);
     return ky::kExitUsage;
   }
   if (reverse) return ky::runReverse(command.reverse);

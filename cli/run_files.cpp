@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "cli/diagnostics.h"
+#include "cli/make_escape.h"
 #include "engine/quoting.h"
 
 namespace ky {
@@ -103,6 +104,14 @@ std::vector<std::string> readPaths(const RunFiles& files, std::initializer_list<
       paths.push_back(file.path);
   }
   return paths;
+}
+
+std::optional<std::string> ruleNameProblem(const RunFiles& files) {
+  for (const RunFile& file : files.reads) {
+    if (const auto problem = makeNameProblem(file.path))
+      return std::string(kProgram) + ": -M: " + *problem + " (voir ky-convert --help)";
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> fileClash(const RunFiles& files) {

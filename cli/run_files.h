@@ -36,6 +36,9 @@ RunFiles runFiles(const ReverseOptions& options);
 std::vector<std::string> readPaths(const RunFiles& files,
                                    std::initializer_list<FileKind> kinds = {});
 
+// With -M: the first file the rule would name that make cannot read as one file, as a usage error.
+std::optional<std::string> ruleNameProblem(const RunFiles& files);
+
 // An output that is one of the inputs or another output: the same file where it exists (links and
 // hard links followed), else the same path once its folder is resolved. The line that says so,
 // naming both, as a usage error; none when every output is a file of its own.

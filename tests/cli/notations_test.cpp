@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "engine/c_names.h"
+#include "engine/c_source.h"
+#include "engine/conversion.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/scratch_folder.h"
 #include "tests/cli/test_bitmap.h"
+#include "tests/engine/fake_sources.h"
 
 namespace ky::test {
 namespace {
@@ -296,7 +299,8 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
 }
 
 // The names the C check holds for one identifier are the ones the compiler stops at: two
-// arrays of one name, a label the header made a macro. The rest compile.
+// arrays of one name, a label the header made a macro. The rest compile. ky-convert refuses
+// exactly those, so the compiler judges the engine's own source and header of the same names.
 using CNames = ScratchFolder;
 
 TEST_F(CNames, TheCheckAndTheCompilerAgree) {
@@ -327,7 +331,14 @@ TEST_F(CNames, TheCheckAndTheCompilerAgree) {
     }
     args.insert(args.end(), {"-o", path("three.c"), picture});
     const ChildResult made = runChild(kProgram, args);
-    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    EXPECT_EQ(made.exitStatus, c.clash ? 1 : 0) << made.err;
+    EXPECT_EQ(made.err.find("deviennent le même identificateur") != std::string::npos, c.clash)
+        << made.err;
+    settings.cHeader = c.header;
+    const test::ColourSource blank(16, 48);
+    ConversionObserver quiet;
+    write("three.c", convertSheet(blank, 3, settings, quiet));
+    write(c.header, cHeaderText(settings, 3, c.header));
     const ChildResult compiled =
         runChild(*gcc, {"-std=c99", "-c", "-o", path("three.o"), path("three.c")});
     EXPECT_EQ(compiled.exitStatus != 0, c.clash) << compiled.err;
