@@ -97,7 +97,9 @@ constexpr OptionRow kRows[] = {
      "main), et écrit ses sprites en bitmap 8 bits, de haut en bas. --size, --format, --masked "
      "fixent la disposition, sinon le texte la donne. Lit aussi la syntaxe GNU et les tableaux C; "
      "avec --binary, des octets bruts, disposition donnée (--size et --format ou --masked), nombre "
-     "de sprites tiré de la longueur. Transparent: magenta (255,0,255). Sans masque (16×16 non "
+     "de sprites tiré de la longueur. Transparent: magenta (255,0,255), ou la première couleur "
+     "pure (cyan, jaune, rouge, vert, bleu) loin de toutes les teintes de --shades. Sans masque "
+     "(16×16 non "
      "masqué, Genlib), blanc et transparent se confondent: tout est blanc."},
     {"--size", "", "", Word, "16|32", 0, Both, Any, nullptr, nullptr,
      [](auto& g, auto& v) { setSize(g, v.word == 0 ? SpriteSize::Small : SpriteSize::Large); },
