@@ -201,7 +201,9 @@ std::optional<std::string> forwardProblem(const ParseState& state) {
            "(ou redirigez la sortie avec >)";
   // Raw bytes on a terminal are noise, and in a pipe nobody asked for they are a surprise.
   if (given.binary && !given.outputGiven)
-    return "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie standard";
+    return "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va dans "
+           "un "
+           "fichier ou un tube";
   return std::nullopt;
 }
 

@@ -12,5 +12,7 @@ inline constexpr std::string_view kStandardOutput = "sortie standard";
 // One line on standard error: "ky-convert: SUBJECT: REASON". A failing standard error is ignored:
 // there is nowhere left to tell.
 void complain(std::string_view subject, std::string_view reason);
+// "ky-convert: REASON", for a line that names its files itself.
+void complain(std::string_view reason);
 
 }  // namespace ky

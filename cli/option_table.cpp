@@ -129,8 +129,8 @@ constexpr OptionRow kRows[] = {
      "étiquettes"},
     {"--syntax", "", "", Word, "motorola|gnu", 0, Forward, Any, nullptr, &kTextOnly,
      [](auto& g, auto& v) { g.convert.settings.notation.syntax = kSyntaxes[v.word]; },
-     "motorola (défaut): dc.w, « ; », pour A68k et GNU as --mri; gnu: .word/.long, 0b…/0x…, "
-     "« | », pour GNU as"},
+     "motorola (défaut): dc.w, « ; », pour A68k, et pour GNU as --mri sauf Graphlib (son titre "
+     "mask: y est refusé); gnu: .word/.long, 0b…/0x…, « | », pour GNU as"},
     {"--binary", "", "", Flag, "", 0, Both, Any, nullptr, nullptr,
      [](auto& g, auto&) { g.binary = true; },
      "les mots en octets bruts (gros-boutistes), ceux que l'assembleur fait du texte, sans "

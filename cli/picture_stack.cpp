@@ -153,7 +153,7 @@ StackMessages stackMessages(const PictureStack& stack, const ConvertOptions& opt
     const Picture& picture = part.picture;
     // The report's warnings first, one line each, then the colours.
     std::vector<std::string> lines =
-        part.grid ? gridWarnings(picture, size) : validateSheet(picture, size, part.count).warnings;
+        part.grid ? gridWarnings(picture, size) : columnWarnings(picture, size, part.count);
     if (auto line = narrowSheetWarning(picture.width(), size)) lines.push_back(std::move(*line));
     ColourCensus census =
         warningCensus(picture, size, part.grid ? picture.width() : kSpriteColumns, matching);
