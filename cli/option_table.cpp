@@ -178,7 +178,7 @@ constexpr OptionRow kRows[] = {
     {"--name-from-file", "", "", Flag, "", 0, Forward, Any, nullptr, &kNamesOneWay,
      [](auto& g, auto&) { g.convert.nameFromFile = true; },
      "nomme les sprites de chaque image d'après son fichier et leur numéro dans l'image (ships1, "
-     "ships2, hero1)"},
+     "ships2, hero1; sheet16_1 après un chiffre)"},
     // -M, -MT, -MP: the compilers' spellings, which Makefiles already use.
     {"--depfile", "-M", "", FileOrStream, "FICHIER", 0, Forward, Any, nullptr, &kConverts,
      [](auto& g, auto& v) { g.convert.depfile = std::string(v.text); },

@@ -59,7 +59,7 @@ TEST(CommandLine, ValuesOutOfRangeOrNotAmongTheWords) {
        "--header écrit dans un fichier, pas sur la sortie standard"},
       {{"--preview", "-", "p"}, "--preview écrit dans un fichier, pas sur la sortie standard"},
       {{"--shades", "#FFFFFF", "p"},
-       "--shades: 1 couleur données, il en faut exactement 4 (blanc, gris clair, gris foncé, "
+       "--shades: 1 couleur donnée, il en faut exactement 4 (blanc, gris clair, gris foncé, "
        "noir)"},
   });
 }
@@ -95,7 +95,8 @@ TEST(CommandLine, OptionsThatDoNotFit) {
       {{"--binary", "--lang", "c", "-o", "x", "p"},
        "--binary et --lang c s'excluent: choisissez l'un des deux"},
       {{"--binary", "p"},
-       "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie standard"},
+       "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va dans un "
+       "fichier ou un tube"},
       {{"--reverse", "--binary", "t"},
        "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)"},
   });

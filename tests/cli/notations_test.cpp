@@ -294,8 +294,8 @@ TEST(NotationOptions, RefusedCombinations) {
       {{"--radix", "oct"}, "--radix: valeur invalide « oct » (bin, hex ou dec)"},
       {{"--syntax", "intel"}, "--syntax: valeur invalide « intel » (motorola ou gnu)"},
       {{"--binary"},
-       "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie "
-       "standard"},
+       "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va dans "
+       "un fichier ou un tube"},
       {{"--binary", "--lang", "c", "-o", "x"},
        "--binary et --lang c s'excluent: choisissez l'un "
        "des deux"},
