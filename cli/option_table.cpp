@@ -366,7 +366,9 @@ std::optional<std::string> applyValue(GivenOptions& given, const OptionRow& row,
       }
       break;
     case ValueKind::File:
-      if (value == "-") return said + " écrit dans un fichier, pas sur la sortie standard";
+      if (value == "-")
+        return said + " écrit dans un fichier, pas sur la sortie standard: indiquez " + said + " " +
+               std::string(row.metavar);
       [[fallthrough]];
     case ValueKind::FileOrStream:
       if (value.empty()) return said + ": nom de fichier vide";

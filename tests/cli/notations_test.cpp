@@ -303,8 +303,7 @@ TEST(NotationOptions, RefusedCombinations) {
       {{"--lang", "c", "--syntax", "gnu"}, "--syntax ne s'applique pas avec --lang c"},
       {{"--header", "x.h"}, "--header ne s'applique qu'avec --lang c"},
       {{"--lang", "c", "--header", "-"},
-       "--header écrit dans un fichier, pas sur la sortie "
-       "standard"},
+       "--header écrit dans un fichier, pas sur la sortie standard: indiquez --header FICHIER.h"},
       {{"--reverse", "--radix", "hex"}, "--radix ne s'applique pas avec --reverse"},
       {{"--reverse", "--binary", "--masked"},
        "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)"},
