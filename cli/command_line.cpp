@@ -122,7 +122,8 @@ std::optional<CommandLine> takeArgument(ParseState& state, std::span<const std::
   std::string_view value;
   if (row->kind == ValueKind::Flag) {
     if (option.inlineValue)
-      return usageError(std::string(option.name) + " n'accepte pas de valeur");
+      return usageError(std::string(option.name) + " n'accepte pas de valeur: écrivez " +
+                        std::string(option.name) + " seul");
   } else if (option.inlineValue) {
     value = *option.inlineValue;
   } else if (i + 1 < args.size()) {
@@ -194,7 +195,8 @@ std::optional<std::string> forwardProblem(const ParseState& state) {
     return "--watch surveille des fichiers, pas l'entrée standard: donnez un fichier";
   if (options.colour.preview && options.colour.preview == options.output)
     return "--preview et -o nomment le même fichier " + quoted(*options.output) +
-           ": l'aperçu et le texte y prendraient la place l'un de l'autre";
+           ": l'aperçu et le texte y prendraient la place l'un de l'autre; indiquez à --preview "
+           "un autre fichier";
   // The table is for reading on the terminal, not a file meant for the assembler.
   if (options.colours && options.output)
     return "--colours affiche son tableau sur la sortie standard, pas dans un fichier: retirez -o "
@@ -204,7 +206,8 @@ std::optional<std::string> forwardProblem(const ParseState& state) {
     if (auto problem = cIncludeProblem(*options.header)) return problem;
   }
   if (given.binary && !given.outputGiven)
-    return "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie standard";
+    return "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va "
+           "dans un fichier ou un tube";
   return std::nullopt;
 }
 

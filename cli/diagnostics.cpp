@@ -27,4 +27,8 @@ void complain(std::string_view subject, std::string_view reason) {
   tellLine(line);
 }
 
+void complain(std::string_view reason) {
+  tellLine(std::string(kProgram).append(": ").append(reason));
+}
+
 }  // namespace ky

@@ -16,5 +16,7 @@ void tellLine(std::string_view line);
 
 // The same for "ky-convert: SUBJECT: REASON".
 void complain(std::string_view subject, std::string_view reason);
+// "ky-convert: REASON", for a line that names its files itself.
+void complain(std::string_view reason);
 
 }  // namespace ky

@@ -131,8 +131,8 @@ constexpr OptionRow kRows[] = {
      "étiquettes"},
     {"--syntax", "", "", Word, "motorola|gnu", 0, Forward, Any, nullptr, &kTextOnly,
      [](auto& g, auto& v) { g.convert.settings.notation.syntax = kSyntaxes[v.word]; },
-     "motorola (défaut): dc.w, « ; », pour A68k et GNU as --mri; gnu: .word/.long, 0b…/0x…, "
-     "« | », pour GNU as"},
+     "motorola (défaut): dc.w, « ; », pour A68k, et pour GNU as --mri sauf Graphlib (son titre "
+     "mask: y est refusé); gnu: .word/.long, 0b…/0x…, « | », pour GNU as"},
     {"--binary", "", "", Flag, "", 0, Both, Any, nullptr, nullptr,
      [](auto& g, auto&) { g.binary = true; },
      "les mots en octets bruts (gros-boutistes), ceux que l'assembleur fait du texte, sans "
@@ -180,7 +180,7 @@ constexpr OptionRow kRows[] = {
     {"--name-from-file", "", "", Flag, "", 0, Forward, Any, nullptr, &kNamesOneWay,
      [](auto& g, auto&) { g.convert.nameFromFile = true; },
      "nomme les sprites de chaque image d'après son fichier et leur numéro dans l'image (ships1, "
-     "ships2, hero1)"},
+     "ships2, hero1; sheet16_1 après un chiffre)"},
     // -M, -MT, -MP: the compilers' spellings, which Makefiles already use.
     {"--depfile", "-M", "", FileOrStream, "FICHIER", 0, Forward, Any, nullptr, &kConverts,
      [](auto& g, auto& v) { g.convert.depfile = std::string(v.text); },
@@ -368,7 +368,9 @@ std::optional<std::string> applyValue(GivenOptions& given, const OptionRow& row,
       }
       break;
     case ValueKind::File:
-      if (value == "-") return said + " écrit dans un fichier, pas sur la sortie standard";
+      if (value == "-")
+        return said + " écrit dans un fichier, pas sur la sortie standard: indiquez " + said + " " +
+               std::string(row.metavar);
       [[fallthrough]];
     case ValueKind::FileOrStream:
       if (value.empty()) return said + ": nom de fichier vide";

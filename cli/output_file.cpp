@@ -292,10 +292,21 @@ int openTemporary(const std::string& folder, const std::string& base, const std:
   } catch (const OutputError&) {
     throw;
   } catch (const IoError& e) {
-    throw OutputError(folder, "impossible d'y créer le fichier temporaire de " + base + " (" +
-                                  e.what() + "); indiquez avec " + std::string(option) +
-                                  " un dossier où écrire");
+    const std::string in = folder == "." ? "le dossier courant" : folder;
+    throw OutputError("", "impossible d'écrire " + base + " dans " + in + " (" + e.what() +
+                              "); indiquez avec " + std::string(option) +
+                              " un dossier où vous pouvez écrire");
   }
+}
+
+// A new text that did not make it: the old file, if any, is as it was.
+OutputError notWhole(const std::string& target, const std::string& base, bool existed,
+                     std::string_view reason) {
+  const std::string kept =
+      existed ? "l'ancien " + base + " n'a pas changé" : "aucun fichier n'est créé";
+  return OutputError("", target + " n'a pas pu être écrit en entier (" + std::string(reason) +
+                             "); " + kept +
+                             ": libérez de la place ou changez de dossier, puis relancez");
 }
 
 void syncFolder(const std::string& folder) {
@@ -310,6 +321,7 @@ struct OutputBatch::Staged {
   std::string folder;
   std::string base;
   std::string temp;  // the complete new file's name beside it
+  bool existed;      // an old file is there
   Descriptor file;   // held, and so locked, until it is put in place
   PendingName pending;
 };
@@ -342,7 +354,14 @@ void OutputBatch::write(const std::optional<std::string>& path, std::string_view
                                  " un nom de fichier");
   };
   if (path->empty() || path->back() == '/') folderGiven();
-  const Target target = resolve(*path);
+  const Target target = [&path, option] {
+    try {
+      return resolve(*path);
+    } catch (const IoError& e) {
+      throw OutputError(*path, std::string(e.what()) + "; indiquez avec " + std::string(option) +
+                                   " un fichier dans un dossier où vous pouvez écrire");
+    }
+  }();
   if (target.fd) {
     writeThrough(*target.fd, produce);
     return;
@@ -376,23 +395,21 @@ void OutputBatch::write(const std::optional<std::string>& path, std::string_view
     if (!temp.empty()) ::unlink(temp.c_str());
     pending.disarm();
     // Written, synced or named: the new text did not make it, the old one is there.
-    throw OutputError(temp.empty() ? folder : temp, "fichier temporaire de " + base +
-                                                        " inachevé (" + e.what() + "); " +
-                                                        target.path + " n'a pas changé");
+    throw notWhole(target.path, base, target.info.has_value(), e.what());
   } catch (...) {
     if (!temp.empty()) ::unlink(temp.c_str());
     pending.disarm();
     throw;
   }
-  state_->staged.push_back(std::unique_ptr<Staged>(
-      new Staged{target.path, folder, base, temp, Descriptor(file.release()), pending}));
+  state_->staged.push_back(
+      std::unique_ptr<Staged>(new Staged{target.path, folder, base, temp, target.info.has_value(),
+                                         Descriptor(file.release()), pending}));
 }
 
 void OutputBatch::commit() {
   std::vector<std::unique_ptr<Staged>>& staged = state_->staged;
   const auto fail = [](const Staged& at, int error) {
-    throw OutputError(at.temp, "fichier temporaire de " + at.base + " inachevé (" +
-                                   systemErrorText(error) + "); " + at.target + " n'a pas changé");
+    throw notWhole(at.target, at.base, at.existed, systemErrorText(error));
   };
   // Everything that can fail before the first target is replaced.
   for (const std::unique_ptr<Staged>& file : staged)
@@ -420,6 +437,19 @@ void writeResult(const std::optional<std::string>& path,
   batch.commit();
 }
 
+namespace {
+
+// A line that names its own files has no place before it.
+void tell(const OutputError& e) {
+  if (e.place().empty()) {
+    complain(e.what());
+  } else {
+    complain(e.place(), e.what());
+  }
+}
+
+}  // namespace
+
 bool deliverResult(OutputBatch& batch, const std::optional<std::string>& path,
                    std::string_view option, std::string_view subject, std::string_view outOfMemory,
                    const std::function<void(TextSink&)>& produce) {
@@ -429,7 +459,7 @@ bool deliverResult(OutputBatch& batch, const std::optional<std::string>& path,
     complain(subject, outOfMemory);
     return false;
   } catch (const OutputError& e) {
-    complain(e.place(), e.what());
+    tell(e);
     return false;
   } catch (const IoError& e) {
     complain(path ? std::string_view(*path) : kStandardOutput, e.what());
@@ -442,7 +472,7 @@ bool commitOutputs(OutputBatch& batch) {
   try {
     batch.commit();
   } catch (const OutputError& e) {
-    complain(e.place(), e.what());
+    tell(e);
     return false;
   }
   return true;

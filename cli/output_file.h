@@ -13,8 +13,8 @@
 
 namespace ky {
 
-// A failed -o named by the place that failed (the folder, the temporary file) rather than the
-// target, which may well exist: what() says what could not be done there and what to do.
+// A failed output: what() says what could not be done, where, and what to do; place() is the
+// file the line is about, empty where what() names the file and its folder itself.
 class OutputError : public IoError {
  public:
   OutputError(std::string place, const std::string& reason)
@@ -33,7 +33,7 @@ class OutputError : public IoError {
 // and nothing is left beside it, but for a named file after SIGKILL, which the next call for the
 // same path removes. Links are followed to the file they name (a dangling one creates it); a pipe,
 // a device or a descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
-// Throws IoError (an OutputError where the folder or the temporary file failed); produce's
+// Throws IoError (an OutputError where the file could not be made or written whole); produce's
 // exceptions pass through.
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
 
@@ -58,8 +58,8 @@ class OutputBatch {
   ~OutputBatch();
 
   // The result produce makes, for path (standard output when none); option ("-o", "-M") names the
-  // file in messages. Throws IoError (an OutputError where the folder or the temporary failed);
-  // produce's exceptions pass through.
+  // file in messages. Throws IoError (an OutputError where the file could not be made or written
+  // whole); produce's exceptions pass through.
   void write(const std::optional<std::string>& path, std::string_view option,
              const std::function<void(TextSink&)>& produce);
   // Puts every result written in place. Throws OutputError.

@@ -100,7 +100,9 @@ FileNames namesFromFiles(const PictureStack& stack) {
   std::unordered_map<std::string, std::size_t> made;  // label → the picture that made it
   const std::vector<StackPart>& parts = stack.parts();
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string stem = labelStem(parts[i].path);
+    std::string stem = labelStem(parts[i].path);
+    // sheet16 and its sprite 1 make sheet16_1, not sheet161 (sheet 16's 1 or sheet 161's?).
+    if (isAsciiDigit(stem.back())) stem += '_';
     for (int n = 1; n <= parts[i].count; ++n) {
       std::string label = stem + std::to_string(n);
       const auto [at, fresh] = made.emplace(label, i);
@@ -153,7 +155,7 @@ StackMessages stackMessages(const PictureStack& stack, const ConvertOptions& opt
     const Picture& picture = part.picture;
     // The report's warnings first, one line each, then the colours.
     std::vector<std::string> lines =
-        part.grid ? gridWarnings(picture, size) : validateSheet(picture, size, part.count).warnings;
+        part.grid ? gridWarnings(picture, size) : columnWarnings(picture, size, part.count);
     if (auto line = narrowSheetWarning(picture.width(), size)) lines.push_back(std::move(*line));
     ColourCensus census =
         warningCensus(picture, size, part.grid ? picture.width() : kSpriteColumns, matching);

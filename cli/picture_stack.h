@@ -68,7 +68,8 @@ class PictureStack {
 std::string labelStem(const std::string& path);
 
 // --name-from-file: the per-sprite names of the stack, stem and number within its picture
-// (ships1 … ships3, hero1, hero2). A label two pictures would both make is a message about the
+// (ships1 … ships3, hero1, hero2), with a '_' between a stem's last digit and the number
+// (sheet16_1). A label two pictures would both make is a message about the
 // second one, naming the first; there is then nothing else.
 struct FileNames {
   std::vector<std::string> names;

@@ -181,7 +181,8 @@ std::variant<ShadeSet, std::string> parseShades(std::string_view value) {
   if (!form) {
     auto colours = listedColours(value);
     if (auto* error = std::get_if<std::string>(&colours)) return std::move(*error);
-    return shadesFrom(std::get<std::vector<std::uint32_t>>(colours), "données");
+    const auto& listed = std::get<std::vector<std::uint32_t>>(colours);
+    return shadesFrom(listed, listed.size() == 1 ? "donnée" : "données");
   }
   const std::string path(value);
   std::string text;

@@ -122,7 +122,9 @@ int runWatch(const ConvertOptions& options) {
   const Descriptor signals(::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK));
   const Descriptor inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (signals.get() < 0 || inotify.get() < 0) {
-    complain(kProgram, "--watch impossible: le système refuse de surveiller les fichiers");
+    complain(
+        "--watch impossible: le système refuse de surveiller les fichiers; convertissez sans "
+        "--watch");
     return kExitBadInput;
   }
   const std::optional<Watches> watches = watchFolders(
@@ -137,7 +139,7 @@ int runWatch(const ConvertOptions& options) {
     const int ready = ::poll(waits, 2, pending ? kQuietMilliseconds : -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) {
-      complain(kProgram, "--watch interrompu: le système ne répond plus; relancez la commande");
+      complain("--watch interrompu: le système ne répond plus; relancez la commande");
       return kExitBadInput;
     }
     if ((waits[1].revents & POLLIN) != 0) return kExitOk;

@@ -1,5 +1,5 @@
 # bash completion for ky-convert: options, the values of --size, --format, --radix, --syntax and
-# --lang, file names.
+# --lang, file names, @FILE.
 _ky_convert() {
   local cur="${COMP_WORDS[COMP_CWORD]}"
   local prev=""
@@ -18,6 +18,12 @@ _ky_convert() {
       return
     fi
   done
+  # @FILE reads arguments from FILE, wherever it stands before "--".
+  if [[ $cur == @* ]]; then
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -P @ -- "${cur#@}")
+    return
+  fi
   case "$prev" in
     --size)
       mapfile -t COMPREPLY < <(compgen -W "16 32" -- "$cur")

@@ -56,10 +56,15 @@ TEST(CommandLine, ValuesOutOfRangeOrNotAmongTheWords) {
       {{"-M", "", "-o", "x.s", "p"}, "-M: nom de fichier vide"},
       {{"-MT", "", "p"}, "-MT: cible vide"},
       {{"--lang", "c", "--header", "-", "p"},
-       "--header écrit dans un fichier, pas sur la sortie standard"},
-      {{"--preview", "-", "p"}, "--preview écrit dans un fichier, pas sur la sortie standard"},
+       "--header écrit dans un fichier, pas sur la sortie standard: indiquez --header FICHIER.h"},
+      {{"--preview", "-", "p"},
+       "--preview écrit dans un fichier, pas sur la sortie standard: indiquez --preview "
+       "FICHIER.png"},
       {{"--shades", "#FFFFFF", "p"},
-       "--shades: 1 couleur données, il en faut exactement 4 (blanc, gris clair, gris foncé, "
+       "--shades: 1 couleur donnée, il en faut exactement 4 (blanc, gris clair, gris foncé, "
+       "noir)"},
+      {{"--shades", "#FFFFFF,#000000", "p"},
+       "--shades: 2 couleurs données, il en faut exactement 4 (blanc, gris clair, gris foncé, "
        "noir)"},
   });
 }
@@ -95,7 +100,8 @@ TEST(CommandLine, OptionsThatDoNotFit) {
       {{"--binary", "--lang", "c", "-o", "x", "p"},
        "--binary et --lang c s'excluent: choisissez l'un des deux"},
       {{"--binary", "p"},
-       "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie standard"},
+       "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va dans un "
+       "fichier ou un tube"},
       {{"--reverse", "--binary", "t"},
        "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)"},
   });
@@ -108,7 +114,7 @@ TEST(CommandLine, NamesInputsAndUnknownOptions) {
       {{"--siz=16", "p"}, "option inconnue: --siz; voulez-vous dire --size?"},
       {{"-q", "p"}, "option inconnue: -q"},
       {{"-Mx.d", "p"}, "option inconnue: -Mx.d"},  // -M glues no value, beside -MT and -MP
-      {{"--strict=1", "p"}, "--strict n'accepte pas de valeur"},
+      {{"--strict=1", "p"}, "--strict n'accepte pas de valeur: écrivez --strict seul"},
       {{"p", "--size"}, "--size: valeur manquante"},
       {{"--bogus", "--help"}, "option inconnue: --bogus"},
       {{"--size", "16"}, "aucune image indiquée"},

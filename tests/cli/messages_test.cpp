@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -277,13 +278,21 @@ INSTANTIATE_TEST_SUITE_P(Ky, MessagesTest,
 #endif
 
 // Inputs that once drew a message that did not say what happened: the one line ky-convert writes
-// for each now ("{}" stands for the input's path), and forms it must not take.
+// for each now ("{}" stands for the input's path, "{dir}" for the scratch folder, in the arguments
+// as in the line), and forms it must not take.
 struct ExactMessage {
   const char* name;
   std::vector<std::string> args;  // "@S" is the file named S in the scratch folder
   std::string line;
   std::vector<std::string> forbidden;
+  bool warning = false;  // the run goes on: exit 0
 };
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 std::string pngWith(const PngBytes& chunk) {
   PngLayout layout;
@@ -297,8 +306,15 @@ std::string pngWith(const PngBytes& chunk) {
 
 // Where each run's input file comes from.
 std::string inputFor(const std::string& name) {
-  const std::string sheet = makeBitmap24(16, 32, [](int, int) { return kBmpWhite; });
+  const auto white = [](int width, int height) {
+    return makeBitmap24(width, height, [](int, int) { return kBmpWhite; });
+  };
+  const std::string sheet = white(16, 32);
   if (name == "sheet.bmp") return sheet;
+  // Sheets of the wrong size: WIDTHxHEIGHT.bmp.
+  int width = 0;
+  int height = 0;
+  if (std::sscanf(name.c_str(), "%dx%d.bmp", &width, &height) == 2) return white(width, height);
   if (name == "sheet.png") return pngWith({});
   if (name == "sheet.gif") return std::string("GIF89a\x10\x00\x20\x00\x80\x00\x00", 13);
   if (name == "raw.s") return " \xFF\x01\x1B[31m 1\n";
@@ -337,10 +353,14 @@ TEST_P(ExactMessagesTest, SaysWhatHappenedAndWhatToDo) {
     input = write(a.substr(1), inputFor(a.substr(1)));
     a = input;
   }
+  for (std::string& a : args) a = replaced(replaced(a, "{dir}", dir_.string()), "{}", input);
   const ChildResult r = runChild(kConvert, args);
-  EXPECT_NE(r.exitStatus, 0);
-  std::string expected = m.line;
-  if (const auto at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, input);
+  if (m.warning) {
+    EXPECT_EQ(r.exitStatus, 0);
+  } else {
+    EXPECT_NE(r.exitStatus, 0);
+  }
+  const std::string expected = replaced(replaced(m.line, "{dir}", dir_.string()), "{}", input);
   EXPECT_EQ(r.err, expected + "\n");
   for (const std::string& form : m.forbidden)
     EXPECT_EQ(r.err.find(form), std::string::npos) << form;
@@ -416,7 +436,110 @@ INSTANTIATE_TEST_SUITE_P(
             {"@maybe.tga"},
             "ky-convert: {}: ce fichier n'est pas une image BMP, PNG ou GIF, peut-être une "
             "image TGA: enregistrez-la en PNG ou en BMP",
-            {}}),
+            {}},
+        ExactMessage{"SheetTooWide",
+                     {"--size", "16", "@32x16.bmp"},
+                     "ky-convert: {}: Attention: la largeur de l'image n'est pas 16 pixels: seules "
+                     "les 16 premières de ses 32 colonnes sont lues; pour des sprites côte à "
+                     "côte, ajoutez --grid.",
+                     {},
+                     true},
+        ExactMessage{"SheetTooWideAt32",
+                     {"--size", "32", "@40x32.bmp"},
+                     "ky-convert: {}: Attention: la largeur de l'image n'est pas 32 pixels: seules "
+                     "les 32 premières de ses 40 colonnes sont lues; pour des sprites côte à "
+                     "côte, ajoutez --grid.",
+                     {},
+                     true},
+        ExactMessage{"SheetTooWideStrict",
+                     {"--strict", "--size", "16", "@32x16.bmp"},
+                     "ky-convert: {}: erreur avec --strict: la largeur de l'image n'est pas 16 "
+                     "pixels: seules les 16 premières de ses 32 colonnes sont lues; pour des "
+                     "sprites côte à côte, ajoutez --grid",
+                     {"Attention"}},
+        ExactMessage{"LastSpriteCut",
+                     {"--size", "16", "@16x24.bmp"},
+                     "ky-convert: {}: Attention: la hauteur de l'image n'est pas un multiple de 16 "
+                     "pixels: le dernier sprite n'a que ses 8 premières lignes, le reste est "
+                     "transparent; donnez à l'image une hauteur multiple de 16.",
+                     {},
+                     true},
+        ExactMessage{"LastSpriteOneRow",
+                     {"--size", "16", "@16x17.bmp"},
+                     "ky-convert: {}: Attention: la hauteur de l'image n'est pas un multiple de 16 "
+                     "pixels: le dernier sprite n'a que sa première ligne, le reste est "
+                     "transparent; donnez à l'image une hauteur multiple de 16.",
+                     {"1 premières"},
+                     true},
+        ExactMessage{"OnlySpriteCut",
+                     {"--size", "32", "@32x20.bmp"},
+                     "ky-convert: {}: Attention: la hauteur de l'image n'est pas un multiple de 32 "
+                     "pixels: le sprite n'a que ses 20 premières lignes, le reste est "
+                     "transparent; donnez à l'image une hauteur multiple de 32.",
+                     {"dernier"},
+                     true},
+        ExactMessage{"GridColumnCut",
+                     {"--size", "16", "--grid", "@40x32.bmp"},
+                     "ky-convert: {}: Attention: la largeur de l'image n'est pas un multiple de 16 "
+                     "pixels: la dernière colonne de cellules n'a que 8 pixels de large, le reste "
+                     "est transparent; donnez à l'image une largeur multiple de 16.",
+                     {},
+                     true},
+        ExactMessage{"GridRowCut",
+                     {"--size", "16", "--grid", "@32x33.bmp"},
+                     "ky-convert: {}: Attention: la hauteur de l'image n'est pas un multiple de 16 "
+                     "pixels: la dernière rangée de cellules n'a qu'une ligne de haut, le reste "
+                     "est transparent; donnez à l'image une hauteur multiple de 16.",
+                     {"1 ligne"},
+                     true},
+        ExactMessage{"RuleInAMissingFolder",
+                     {"--size", "16", "@sheet.bmp", "-o", "{dir}/x.s", "-M", "{dir}/none/x.d"},
+                     "ky-convert: impossible d'écrire x.d dans {dir}/none (fichier ou dossier "
+                     "introuvable); indiquez avec -M un dossier où vous pouvez écrire",
+                     {"temporaire", "avec -o"}},
+        ExactMessage{"HeaderInAMissingFolder",
+                     {"--size", "16", "--lang", "c", "@sheet.bmp", "-o", "{dir}/x.c", "--header",
+                      "{dir}/none/x.h"},
+                     "ky-convert: impossible d'écrire x.h dans {dir}/none (fichier ou dossier "
+                     "introuvable); indiquez avec --header un dossier où vous pouvez écrire",
+                     {"temporaire", "avec -o"}},
+        ExactMessage{
+            "PreviewInAMissingFolder",
+            {"--size", "16", "@sheet.bmp", "-o", "{dir}/x.s", "--preview", "{dir}/none/x.png"},
+            "ky-convert: impossible d'écrire x.png dans {dir}/none (fichier ou dossier "
+            "introuvable); indiquez avec --preview un dossier où vous pouvez écrire",
+            {"temporaire", "avec -o"}},
+        ExactMessage{"OutputUnderAFile",
+                     {"--size", "16", "@sheet.bmp", "-o", "{}/x.s"},
+                     "ky-convert: {}/x.s: un élément du chemin n'est pas un dossier; indiquez avec "
+                     "-o un fichier dans un dossier où vous pouvez écrire",
+                     {}},
+        ExactMessage{"PreviewUnderAFile",
+                     {"--size", "16", "@sheet.bmp", "-o", "{dir}/x.s", "--preview", "{}/x.png"},
+                     "ky-convert: {}/x.png: un élément du chemin n'est pas un dossier; indiquez "
+                     "avec --preview un fichier dans un dossier où vous pouvez écrire",
+                     {}},
+        ExactMessage{"BinaryWithoutOutput",
+                     {"--binary", "--size", "16", "--masked", "@sheet.bmp"},
+                     "ky-convert: --binary écrit des octets: indiquez -o FICHIER, ou -o - si la "
+                     "sortie standard va dans un fichier ou un tube (voir ky-convert --help)",
+                     {"pour la sortie standard"}},
+        ExactMessage{"PreviewOnTheOutput",
+                     {"--size", "16", "@sheet.bmp", "-o", "{dir}/x", "--preview", "{dir}/x"},
+                     "ky-convert: --preview et -o nomment le même fichier « {dir}/x »: l'aperçu "
+                     "et le texte y prendraient la place l'un de l'autre; indiquez à --preview "
+                     "un autre fichier (voir ky-convert --help)",
+                     {}},
+        ExactMessage{"FlagWithAValue",
+                     {"--strict=oui", "@sheet.bmp"},
+                     "ky-convert: --strict n'accepte pas de valeur: écrivez --strict seul (voir "
+                     "ky-convert --help)",
+                     {}},
+        ExactMessage{"HeaderOnStandardOutput",
+                     {"--lang", "c", "--header", "-", "@sheet.bmp"},
+                     "ky-convert: --header écrit dans un fichier, pas sur la sortie standard: "
+                     "indiquez --header FICHIER.h (voir ky-convert --help)",
+                     {}}),
     caseName);
 
 // The checks themselves catch what they are for.

@@ -356,8 +356,8 @@ TEST(NotationOptions, RefusedCombinations) {
       {{"--radix", "oct"}, "--radix: valeur invalide « oct » (bin, hex ou dec)"},
       {{"--syntax", "intel"}, "--syntax: valeur invalide « intel » (motorola ou gnu)"},
       {{"--binary"},
-       "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie "
-       "standard"},
+       "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va dans "
+       "un fichier ou un tube"},
       {{"--binary", "--lang", "c", "-o", "x"},
        "--binary et --lang c s'excluent: choisissez l'un "
        "des deux"},
@@ -365,8 +365,7 @@ TEST(NotationOptions, RefusedCombinations) {
       {{"--lang", "c", "--syntax", "gnu"}, "--syntax ne s'applique pas avec --lang c"},
       {{"--header", "x.h"}, "--header ne s'applique qu'avec --lang c"},
       {{"--lang", "c", "--header", "-"},
-       "--header écrit dans un fichier, pas sur la sortie "
-       "standard"},
+       "--header écrit dans un fichier, pas sur la sortie standard: indiquez --header FICHIER.h"},
       {{"--reverse", "--radix", "hex"}, "--radix ne s'applique pas avec --reverse"},
       {{"--reverse", "--binary", "--masked"},
        "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)"},

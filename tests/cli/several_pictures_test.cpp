@@ -321,13 +321,62 @@ TEST_F(NamesTest, EachPicturesCellsAreNamedAfterItsFile) {
   EXPECT_EQ(labels(r.out), (std::vector<std::string>{"wide1", "wide2", "wide3", "tall1", "tall2"}));
 }
 
+// A number after a stem's last digit is set apart by '_', so that the name says which file and
+// which sprite it is; the names are then apart, or told as a clash.
+TEST_F(NamesTest, ANumberAfterADigitIsSetApart) {
+  struct Picture {
+    const char* file;
+    int sprites;
+  };
+  struct Case {
+    std::vector<Picture> pictures;
+    std::vector<std::string> labels;  // none: a clash
+    std::string clash;
+  };
+  const auto shipsThen = [](std::vector<std::string> after) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 11; ++n) names.push_back("ship" + std::to_string(n));
+    names.insert(names.end(), after.begin(), after.end());
+    return names;
+  };
+  const auto shipsAfter = [&shipsThen](const std::string& first) {
+    std::vector<std::string> names = shipsThen({});
+    names.insert(names.begin(), first);
+    return names;
+  };
+  const Case cases[] = {
+      {{{"ships.bmp", 2}}, {"ships1", "ships2"}, ""},
+      {{{"sheet16.bmp", 2}}, {"sheet16_1", "sheet16_2"}, ""},
+      {{{"9.bmp", 1}}, {"_9_1"}, ""},
+      // Once sprite 11 of ship and sprite 1 of ship1 (both ship11).
+      {{{"ship.bmp", 11}, {"ship1.bmp", 1}}, shipsThen({"ship1_1"}), ""},
+      {{{"ship1.bmp", 1}, {"ship.bmp", 11}}, shipsAfter("ship1_1"), ""},
+      {{{"v2.bmp", 1}, {"v2-.bmp", 1}}, {}, "le nom « v2_1 » est aussi celui d'un sprite de "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--size", "16", "--name-from-file"};
+    for (const Picture& p : c.pictures)
+      args.push_back(write(p.file, blackSheet(16, 16 * p.sprites)));
+    const ChildResult r = runChild(kProgram, args);
+    if (c.labels.empty()) {
+      EXPECT_EQ(r.exitStatus, 1) << c.pictures.front().file;
+      EXPECT_NE(r.err.find(c.clash), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.exitStatus, 0) << r.err;
+      EXPECT_EQ(labels(r.out), c.labels) << c.pictures.front().file;
+      EXPECT_EQ(r.err, "");
+    }
+    for (const Picture& p : c.pictures) std::filesystem::remove(path(p.file));
+  }
+}
+
 TEST_F(NamesTest, AClashNamesBothFilesAndWritesNothing) {
-  const std::string a = write("ship.bmp", blackSheet(16, 16 * 11));  // ship1 … ship11
-  const std::string b = write("ship1.bmp", blackSheet(16, 16));      // ship11 again
+  const std::string a = write("ship1.bmp", blackSheet(16, 32));   // ship1_1, ship1_2
+  const std::string b = write("ship1-.bmp", blackSheet(16, 16));  // ship1_1 again
   const ChildResult r =
       runChild(kProgram, {"--size", "16", "--name-from-file", a, b, "-o", path("out.s")});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "ky-convert: " + b + ": --name-from-file: le nom « ship11 » est aussi celui " +
+  EXPECT_EQ(r.err, "ky-convert: " + b + ": --name-from-file: le nom « ship1_1 » est aussi celui " +
                        "d'un sprite de " + a + ": renommez l'un des deux fichiers\n");
   EXPECT_FALSE(std::filesystem::exists(path("out.s")));
 
@@ -349,9 +398,14 @@ TEST_F(NamesTest, WarningsNameTheirFile) {
   // picture of the first sprite it concerns.
   EXPECT_EQ(r.err,
             "ky-convert: " + tall +
-                ": Attention: la hauteur de l'image n'est pas un multiple de 16 pixels.\n"
+                ": Attention: la hauteur de l'image n'est pas un multiple de 16 pixels: le dernier "
+                "sprite "
+                "n'a que ses 4 premières lignes, le reste est transparent; donnez à l'image une "
+                "hauteur multiple de 16.\n"
                 "ky-convert: " +
-                wide + ": Attention: la largeur de l'image n'est pas 16 pixels.\n" +
+                wide +
+                ": Attention: la largeur de l'image n'est pas 16 pixels: seules les 16 premières "
+                "de ses 40 colonnes sont lues; pour des sprites côte à côte, ajoutez --grid.\n" +
                 "ky-convert: " + good +
                 ": Attention: l'étiquette « d0 » (sprite 1) est un nom réservé de l'assembleur "
                 "(registre ou section): sa ligne d'étiquette ne s'assemblera pas.\n"
