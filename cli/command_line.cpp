@@ -249,9 +249,10 @@ std::string versionText() {
 
 std::string helpText() {
   return "Usage: ky-convert [OPTIONS] IMAGE...\n" + reverseUsage() +
-         "Convertit une planche de sprites gray4 (bitmap Windows, PNG ou GIF, sprites\n"
-         "empilés de haut en bas) en source assembleur 68000: le texte que « Créer » met\n"
-         "dans la fenêtre de Ky. IMAGE (ou TEXTE) peut être - pour lire l'entrée standard.\n"
+         "Convertit une planche de sprites en quatre gris (bitmap Windows, PNG ou GIF,\n"
+         "sprites empilés de haut en bas) en source assembleur 68000: le texte que\n"
+         "« Créer » met dans la fenêtre de Ky. IMAGE (ou TEXTE) peut être - pour lire\n"
+         "l'entrée standard.\n"
          "\n"
          "Options:\n" +
          helpOptions() +
