@@ -5,7 +5,7 @@
 #   bench/against_cat.sh OLD_BIN NEW_BIN [ROUNDS] [CASES]
 #
 # OLD_BIN and NEW_BIN are two builds' bin folders (each with ky-convert; NEW_BIN with cli_bench,
-# which draws the sheets). CASES, any of: cat pipe one reverse (all four when not given). The
+# which draws the sheets). CASES, any of: cat pipe file one reverse (all five when not given). The
 # sheets and texts go to ${KY_BENCH_DIR:-/tmp/ky-against-cat}, made once and kept. To hold the
 # runs to some processors: taskset -c 8-14 bench/against_cat.sh ...
 set -euo pipefail
@@ -13,7 +13,7 @@ old=$(realpath "$1")/ky-convert
 new=$(realpath "$2")/ky-convert
 sheet=$(realpath "$2")/cli_bench
 rounds=${3:-11}
-cases=${4:-cat pipe one reverse}
+cases=${4:-cat pipe file one reverse}
 here=$(dirname "$(realpath "$0")")
 dir=${KY_BENCH_DIR:-/tmp/ky-against-cat}
 mkdir -p "$dir"
@@ -57,6 +57,21 @@ for case in $cases; do
       interleave --against=cat "old=$old --size 16 --masked $p | cat >/dev/null" \
         "new=$new --size 16 --masked $p | cat >/dev/null" \
         "cat=cat $t | cat >/dev/null"
+      interleave --against=new-j1 "new-j1=$new -j 1 --size 16 --masked $p | cat >/dev/null" \
+        "new=$new --size 16 --masked $p | cat >/dev/null"
+      ;;
+    file)
+      # -o FILE is synced and renamed into place: cat gets the same durability.
+      for n in 65536 262144; do
+        p=$(sheet 16 $n)
+        t=$(text "$p" --size 16 --masked)
+        echo "== $n 16x16 sprites, -o FILE, against cat of the text into a file synced and renamed"
+        interleave --against=cat "old=$old --size 16 --masked $p -o out-old.s" \
+          "new=$new --size 16 --masked $p -o out-new.s" \
+          "new-j1=$new -j 1 --size 16 --masked $p -o out-new1.s" \
+          "cat=cat $t >out-cat.tmp && sync out-cat.tmp && mv out-cat.tmp out-cat.s"
+        cmp -s out-new.s "$t" && cmp -s out-new1.s "$t" || echo "against_cat.sh: -o FILE differs" >&2
+      done
       ;;
     one)
       for n in 4096 65536 262144; do
@@ -85,7 +100,7 @@ for case in $cases; do
       done
       ;;
     *)
-      echo "against_cat.sh: unknown case $case (cat, pipe, one, reverse)" >&2
+      echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse)" >&2
       exit 2
       ;;
   esac
