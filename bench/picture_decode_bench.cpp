@@ -118,6 +118,24 @@ void wholeCensus(benchmark::State& state) {
   }
 }
 
+// A PNG of pixels in the file's own format, written by libspng.
+std::vector<std::uint8_t> encodePng(spng_ihdr ihdr, std::vector<std::uint8_t>& pixels,
+                                    spng_plte* plte = nullptr) {
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_set_ihdr(ctx, &ihdr);
+  if (plte != nullptr) spng_set_plte(ctx, plte);
+  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
+    throw std::runtime_error("spng_encode_image");
+  std::size_t length = 0;
+  int error = 0;
+  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &length, &error));
+  spng_ctx_free(ctx);
+  std::vector<std::uint8_t> out(buffer, buffer + length);
+  std::free(buffer);
+  return out;
+}
+
 // PNGs of 16 Mpx: the tall sheet above (every column kept) and a 4096 × 4096 one of the same
 // sprites (32 of its columns kept), RGBA 8 as image editors save them, written by libspng.
 std::vector<std::uint8_t> pngSheet(int shape) {
@@ -133,19 +151,7 @@ std::vector<std::uint8_t> pngSheet(int shape) {
                      static_cast<std::uint8_t>(c), 255});
     }
   }
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
-  spng_set_ihdr(ctx, &ihdr);
-  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
-    throw std::runtime_error("spng_encode_image");
-  std::size_t length = 0;
-  int error = 0;
-  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &length, &error));
-  spng_ctx_free(ctx);
-  std::vector<std::uint8_t> out(buffer, buffer + length);
-  std::free(buffer);
-  return out;
+  return encodePng({width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0}, pixels);
 }
 
 // libspng alone, the way a program usually calls it: the whole picture as RGBA 8 at once.
@@ -203,16 +209,9 @@ std::vector<std::uint8_t> palettePngSheet(int depth) {
                        static_cast<std::uint8_t>(kColours[i] >> 8),
                        static_cast<std::uint8_t>(kColours[i]), 0xFF};
   }
-  spng_set_plte(ctx, &plte);
-  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
-    throw std::runtime_error("spng_encode_image");
-  std::size_t length = 0;
-  int error = 0;
-  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &length, &error));
-  spng_ctx_free(ctx);
-  std::vector<std::uint8_t> out(buffer, buffer + length);
-  std::free(buffer);
-  return out;
+  return encodePng(
+      {kWidth, kHeight, static_cast<std::uint8_t>(depth), SPNG_COLOR_TYPE_INDEXED, 0, 0, 0}, pixels,
+      &plte);
 }
 
 // Ky's reader on an indexed sheet against libspng alone decoding the whole picture in the file's
