@@ -5,7 +5,7 @@
 #   bench/against_cat.sh OLD_BIN NEW_BIN [ROUNDS] [CASES]
 #
 # OLD_BIN and NEW_BIN are two builds' bin folders (each with ky-convert; NEW_BIN with cli_bench,
-# which draws the sheets). CASES, any of: cat pipe file one reverse (all five when not given). The
+# which draws the sheets). CASES, any of: cat pipe file one reverse binary (all six when not given). The
 # sheets and texts go to ${KY_BENCH_DIR:-/tmp/ky-against-cat}, made once and kept. To hold the
 # runs to some processors: taskset -c 8-14 bench/against_cat.sh ...
 set -euo pipefail
@@ -13,7 +13,7 @@ old=$(realpath "$1")/ky-convert
 new=$(realpath "$2")/ky-convert
 sheet=$(realpath "$2")/cli_bench
 rounds=${3:-11}
-cases=${4:-cat pipe file one reverse}
+cases=${4:-cat pipe file one reverse binary}
 here=$(dirname "$(realpath "$0")")
 dir=${KY_BENCH_DIR:-/tmp/ky-against-cat}
 mkdir -p "$dir"
@@ -99,8 +99,25 @@ for case in $cases; do
         done
       done
       ;;
+    binary)
+      for n in 65536 131072; do
+        small=$(sheet 16 $n)
+        large=$(sheet 32 $n)
+        for layout in "16 --masked" "16" "32" "32 --format genlib"; do
+          case $layout in 16*) p=$small ;; *) p=$large ;; esac
+          b=${p%.bmp}$(echo "$layout" | tr -d ' -').bin
+          # shellcheck disable=SC2086
+          [ -f "$b" ] || "$new" --binary --size $layout "$p" -o "$b"
+          echo "== $n sprites, --size $layout: forward --binary and --reverse --binary"
+          interleave --against=new "old=$old --binary --size $layout $p -o - >/dev/null" \
+            "new=$new --binary --size $layout $p -o - >/dev/null" \
+            "new-reverse=$new --reverse --binary --size $layout $b >/dev/null" \
+            "old-reverse=$old --reverse --binary --size $layout $b >/dev/null"
+        done
+      done
+      ;;
     *)
-      echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse)" >&2
+      echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse, binary)" >&2
       exit 2
       ;;
   esac
