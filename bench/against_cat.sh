@@ -38,6 +38,40 @@ text() {
   echo "$out"
 }
 
+# each_layout FN: FN SPRITES "SIZE OPTIONS" PICTURE for the four layouts, 65,536 and 131,072 sprites.
+each_layout() {
+  local n layout
+  for n in 65536 131072; do
+    for layout in "16 --masked" "16" "32" "32 --format genlib"; do
+      case $layout in
+        16*) "$1" "$n" "$layout" "$(sheet 16 "$n")" ;;
+        *) "$1" "$n" "$layout" "$(sheet 32 "$n")" ;;
+      esac
+    done
+  done
+}
+
+# shellcheck disable=SC2086
+way_back() {
+  local t
+  t=$(text "$3" --size $2)
+  echo "== $1 sprites, --size $2: forward and --reverse"
+  interleave --against=new "old=$old --size $2 $3 >/dev/null" "new=$new --size $2 $3 >/dev/null" \
+    "new-reverse=$new --reverse $t >/dev/null" "old-reverse=$old --reverse $t >/dev/null"
+}
+
+# shellcheck disable=SC2086
+binary_way_back() {
+  local b
+  b=${3%.bmp}$(echo "$2" | tr -d ' -').bin
+  [ -f "$b" ] || "$new" --binary --size $2 "$3" -o "$b"
+  echo "== $1 sprites, --size $2: forward --binary and --reverse --binary"
+  interleave --against=new "old=$old --binary --size $2 $3 -o - >/dev/null" \
+    "new=$new --binary --size $2 $3 -o - >/dev/null" \
+    "new-reverse=$new --reverse --binary --size $2 $b >/dev/null" \
+    "old-reverse=$old --reverse --binary --size $2 $b >/dev/null"
+}
+
 for case in $cases; do
   case $case in
     cat)
@@ -83,39 +117,8 @@ for case in $cases; do
           "new=$new --size 16 --masked $p >/dev/null"
       done
       ;;
-    reverse)
-      for n in 65536 131072; do
-        small=$(sheet 16 $n)
-        large=$(sheet 32 $n)
-        for layout in "16 --masked" "16" "32" "32 --format genlib"; do
-          case $layout in 16*) p=$small ;; *) p=$large ;; esac
-          # shellcheck disable=SC2086
-          t=$(text "$p" --size $layout)
-          echo "== $n sprites, --size $layout: forward and --reverse"
-          interleave --against=new "old=$old --size $layout $p >/dev/null" \
-            "new=$new --size $layout $p >/dev/null" \
-            "new-reverse=$new --reverse $t >/dev/null" \
-            "old-reverse=$old --reverse $t >/dev/null"
-        done
-      done
-      ;;
-    binary)
-      for n in 65536 131072; do
-        small=$(sheet 16 $n)
-        large=$(sheet 32 $n)
-        for layout in "16 --masked" "16" "32" "32 --format genlib"; do
-          case $layout in 16*) p=$small ;; *) p=$large ;; esac
-          b=${p%.bmp}$(echo "$layout" | tr -d ' -').bin
-          # shellcheck disable=SC2086
-          [ -f "$b" ] || "$new" --binary --size $layout "$p" -o "$b"
-          echo "== $n sprites, --size $layout: forward --binary and --reverse --binary"
-          interleave --against=new "old=$old --binary --size $layout $p -o - >/dev/null" \
-            "new=$new --binary --size $layout $p -o - >/dev/null" \
-            "new-reverse=$new --reverse --binary --size $layout $b >/dev/null" \
-            "old-reverse=$old --reverse --binary --size $layout $b >/dev/null"
-        done
-      done
-      ;;
+    reverse) each_layout way_back ;;
+    binary) each_layout binary_way_back ;;
     *)
       echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse, binary)" >&2
       exit 2
