@@ -5,7 +5,8 @@
 #   bench/against_cat.sh OLD_BIN NEW_BIN [ROUNDS] [CASES]
 #
 # OLD_BIN and NEW_BIN are two builds' bin folders (each with ky-convert; NEW_BIN with cli_bench,
-# which draws the sheets). CASES, any of: cat pipe file one reverse binary (all six when not given). The
+# which draws the sheets). CASES, any of: cat pipe file one reverse binary (all six when not given),
+# threads (the default thread count against -j 8 and more, on a quiet machine: not by default). The
 # sheets and texts go to ${KY_BENCH_DIR:-/tmp/ky-against-cat}, made once and kept. To hold the
 # runs to some processors: taskset -c 8-14 bench/against_cat.sh ...
 set -euo pipefail
@@ -117,10 +118,26 @@ for case in $cases; do
           "new=$new --size 16 --masked $p >/dev/null"
       done
       ;;
+    threads)
+      # The default against -j 8 (the default below 128 MiB of pictures) and every count past it
+      # up to the processors allowed: the default must be the fastest or within the noise.
+      most=$(nproc)
+      for n in 65536 131072 262144; do
+        p=$(sheet 16 $n)
+        runs=("new-j8=$new -j 8 --size 16 --masked $p >/dev/null")
+        for j in 10 12 $most; do
+          [ "$j" -gt 8 ] && [ "$j" -le "$most" ] &&
+            runs+=("new-j$j=$new -j $j --size 16 --masked $p >/dev/null")
+        done
+        echo "== $n 16x16 sprites ($(stat -c %s "$p") bytes), the default against -j N"
+        interleave --against=new-j8 "${runs[@]}" "new=$new --size 16 --masked $p >/dev/null" \
+          "old=$old --size 16 --masked $p >/dev/null"
+      done
+      ;;
     reverse) each_layout way_back ;;
     binary) each_layout binary_way_back ;;
     *)
-      echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse, binary)" >&2
+      echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse, binary, threads)" >&2
       exit 2
       ;;
   esac

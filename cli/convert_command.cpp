@@ -199,7 +199,7 @@ RunOutcome convertSingle(ConvertOptions options, const StackPart& part, TaskPool
 
 RunOutcome convertOnce(const ConvertOptions& given) {
   // One set of threads for decoding and converting, each taking as many as its work pays for.
-  TaskPool pool(jobThreads(given.jobs));
+  TaskPool pool(jobThreads(given.jobs, inputBytes(given.pictures)));
   std::optional<std::vector<StackPart>> parts = readParts(given, pool);
   if (!parts) return {};
 

@@ -720,7 +720,7 @@ std::string helpText() {
          "                            (--colors de même)\n"
          "  --strict                  un avertissement est une erreur\n"
          "  -j, --jobs N              fils d'exécution (défaut: un par\n"
-         "                            processeur, 8 au plus)\n"
+         "                            processeur, 8 au plus sous 128 Mio d'images)\n"
          "  --grid                    planche en grille: cellules de la taille des\n"
          "                            sprites, de gauche à droite puis de haut en bas;\n"
          "                            une cellule coupée par le bord est transparente\n"
