@@ -79,10 +79,10 @@ for case in $cases; do
       for n in 4 4096 65536 262144; do
         p=$(sheet 16 $n)
         t=$(text "$p" --size 16 --masked)
-        echo "== $n 16x16 sprites, --size 16 --masked, against cat of picture and text"
+        echo "== $n 16x16 sprites, --size 16 --masked, against one cat of picture and text"
         interleave --against=cat "old=$old --size 16 --masked $p >/dev/null" \
           "new=$new --size 16 --masked $p >/dev/null" \
-          "cat=cat $p >/dev/null; cat $t >/dev/null"
+          "cat=cat $p $t >/dev/null"
       done
       ;;
     pipe)

@@ -1,6 +1,6 @@
 // Reading a grid against reading the same pixels as a column, on one thread: 32,768 sprites of
 // 16×16 (a column 16 wide, a grid of 64 cells a row) and 8,192 of 32×32 (32 cells a row), each a
-// bitmap of 8 Mi pixels, 8-bit and 24-bit. The read is what a grid changes: cutting the cells,
+// bitmap of 8 Mi pixels, 8-, 24- and 32-bit. The read is what a grid changes: cutting the cells,
 // counting and converting a picture decoded beforehand; the decoding (a grid's keeps every column)
 // is timed alone, and on the road followed by the read. Each round times every case once, the order
 // reversed every other round, so that the machine's load weighs on each alike; the medians, the
@@ -42,8 +42,8 @@ std::uint8_t entryAt(int edge, int n, int x, int y) {
 
 constexpr std::uint32_t kColours[] = {0xFF00FFu, 0xFFFFFFu, 0xC0C0C0u, 0x808080u, 0x000000u};
 
-// A bitmap of the sprites, `across` of them a row: 8 bits a pixel (the colours as its palette)
-// or 24.
+// A bitmap of the sprites, `across` of them a row: 8 bits a pixel (the colours as its palette),
+// 24 or 32.
 std::vector<std::uint8_t> sheet(int edge, int across, int bpp) {
   const int sprites = kPixels / (edge * edge);
   const int width = edge * across;
@@ -72,7 +72,7 @@ std::vector<std::uint8_t> sheet(int edge, int across, int bpp) {
       if (bpp == 8) {
         out.push_back(entry);
       } else {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < bpp / 8; ++k)
           out.push_back(static_cast<std::uint8_t>(kColours[entry] >> (8 * k)));
       }
     }
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     ky::Picture columnPicture, gridPicture;
   };
   std::vector<Layout> layouts;
-  for (const int bpp : {8, 24}) {
+  for (const int bpp : {8, 24, 32}) {
     for (const auto& [size, across] :
          {std::pair{ky::SpriteSize::Small, 64}, {ky::SpriteSize::Large, 32}}) {
       Layout& l = layouts.emplace_back();

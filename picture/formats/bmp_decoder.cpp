@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -466,12 +467,24 @@ void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& buil
         // A wide row's next one lies a row before or after it in the file, which the hardware
         // does not fetch ahead across pages: asked for as this one is read.
         const std::uint8_t* next = kWidth == 0 && r + 1 < end ? at.at(r + 1 - firstRow) : src;
-        for (int x = 0; x < w; x += 8) {
-          if constexpr (kWidth == 0) __builtin_prefetch(next + kBytes * static_cast<unsigned>(x));
+        // Eight pixels, the row's end at `bound`: INT_MAX short of the last eight of a row of any
+        // width, so that their loads need no bound check.
+        const auto eight = [&pairs, &pairAt, src, o](int x, int bound) {
           std::uint64_t word = 0;
           for (int k = 0; k < 8; k += 2)
-            word |= std::uint64_t{pairs(pairAt(src, x + k, w))} << (8 * k);
+            word |= std::uint64_t{pairs(pairAt(src, x + k, bound))} << (8 * k);
           putEntries(o + x, word);
+        };
+        if constexpr (kWidth != 0) {
+          for (int x = 0; x < kWidth; x += 8) eight(x, kWidth);
+        } else {
+          int x = 0;
+          for (; x + 8 < w; x += 8) {
+            __builtin_prefetch(next + kBytes * static_cast<unsigned>(x));
+            eight(x, INT_MAX);
+          }
+          __builtin_prefetch(next + kBytes * static_cast<unsigned>(x));
+          eight(x, w);
         }
         if (builder.colours().overflowed()) break;
         if (pairs.unsettled(static_cast<std::size_t>(r - firstRow + 1) *
