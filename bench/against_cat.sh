@@ -5,8 +5,9 @@
 #   bench/against_cat.sh OLD_BIN NEW_BIN [ROUNDS] [CASES]
 #
 # OLD_BIN and NEW_BIN are two builds' bin folders (each with ky-convert; NEW_BIN with cli_bench,
-# which draws the sheets). CASES, any of: cat pipe file one reverse binary (all six when not given),
-# threads (the default thread count against -j 8 and more, on a quiet machine: not by default). The
+# which draws the sheets). CASES, any of: cat pipe file one reverse binary grid (all seven when not
+# given), threads (the default thread count against -j 8 and more, on a quiet machine: not by
+# default). The
 # sheets and texts go to ${KY_BENCH_DIR:-/tmp/ky-against-cat}, made once and kept. To hold the
 # runs to some processors: taskset -c 8-14 bench/against_cat.sh ...
 set -euo pipefail
@@ -14,7 +15,7 @@ old=$(realpath "$1")/ky-convert
 new=$(realpath "$2")/ky-convert
 sheet=$(realpath "$2")/cli_bench
 rounds=${3:-11}
-cases=${4:-cat pipe file one reverse binary}
+cases=${4:-cat pipe file one reverse binary grid}
 here=$(dirname "$(realpath "$0")")
 dir=${KY_BENCH_DIR:-/tmp/ky-against-cat}
 mkdir -p "$dir"
@@ -134,10 +135,29 @@ for case in $cases; do
           "old=$old --size 16 --masked $p >/dev/null"
       done
       ;;
+    grid)
+      # The same 65,536 sprites as a column and as a grid 64 cells wide, 24-bit and 8-bit.
+      p=$(sheet 16 65536)
+      t=$(text "$p" --size 16 --masked)
+      [ -f g24-65536.bmp ] || python3 "$here/column_to_grid.py" "$p" g24-65536.bmp 64
+      [ -f c8-65536.bmp ] || "$new" --reverse "$t" -o c8-65536.bmp
+      [ -f g8-65536.bmp ] || "$new" --reverse --columns 64 "$t" -o g8-65536.bmp
+      for pair in "$p g24-65536.bmp 24-bit" "c8-65536.bmp g8-65536.bmp 8-bit"; do
+        read -r column grid bits <<<"$pair"
+        for j in "-j 1" ""; do
+          echo "== 65536 16x16 sprites, $bits, ${j:-default threads}: --grid against the column"
+          # shellcheck disable=SC2086
+          interleave --against=new-column "new-column=$new $j --size 16 --masked $column >/dev/null" \
+            "new-grid=$new $j --size 16 --masked --grid $grid >/dev/null" \
+            "old-column=$old $j --size 16 --masked $column >/dev/null" \
+            "old-grid=$old $j --size 16 --masked --grid $grid >/dev/null"
+        done
+      done
+      ;;
     reverse) each_layout way_back ;;
     binary) each_layout binary_way_back ;;
     *)
-      echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse, binary, threads)" >&2
+      echo "against_cat.sh: unknown case $case (cat, pipe, file, one, reverse, binary, grid, threads)" >&2
       exit 2
       ;;
   esac

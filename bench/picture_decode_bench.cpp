@@ -215,21 +215,21 @@ std::vector<std::uint8_t> palettePngSheet(int depth) {
 }
 
 // Ky's reader on an indexed sheet against libspng alone decoding the whole picture in the file's
-// own format (packed indices, nothing looked up), each iteration timing both, the order
-// alternating: the iteration's time is Ky's, `ratio` the median of Ky / libspng per iteration.
+// own format (packed indices, nothing looked up) into fresh memory, as a program decoding a file
+// once does (Ky's picture is fresh too), each iteration timing both, the order alternating: the
+// iteration's time is Ky's, `ratio` the median of Ky / libspng per iteration.
 void palettePng(benchmark::State& state) {
   const std::vector<std::uint8_t> file = palettePngSheet(static_cast<int>(state.range(0)));
-  std::vector<std::uint8_t> image;
   const auto libspng = [&] {
     spng_ctx* ctx = spng_ctx_new(0);
     spng_set_png_buffer(ctx, file.data(), file.size());
     std::size_t size = 0;
     spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size);
-    image.resize(size);
-    if (spng_decode_image(ctx, image.data(), size, SPNG_FMT_PNG, 0) != 0)
+    const std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[size]);
+    if (spng_decode_image(ctx, image.get(), size, SPNG_FMT_PNG, 0) != 0)
       state.SkipWithError("spng_decode_image");
     spng_ctx_free(ctx);
-    benchmark::DoNotOptimize(image.data());
+    benchmark::DoNotOptimize(image.get());
   };
   const auto ky = [&] {
     ky::Picture picture = ky::decodePng(file);
