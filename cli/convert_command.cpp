@@ -132,7 +132,7 @@ bool deliver(const ConvertOptions& options, const PictureStack& stack, const std
 
 RunOutcome convertOnce(const ConvertOptions& given) {
   // One set of threads for decoding and converting, each taking as many as its work pays for.
-  TaskPool pool(jobThreads(given.jobs));
+  TaskPool pool(jobThreads(given.jobs, inputBytes(given.pictures)));
   std::optional<std::vector<StackPart>> parts = readParts(given, pool);
   if (!parts) return {};
 

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@
 
 namespace ky {
 
-int jobThreads(int jobs) {
+int jobThreads(int jobs, std::uint64_t inputBytes) {
   if (jobs > 0) return jobs;
   // Each thread reserves address space of its own (a stack, an allocator arena: some 70 MB),
   // which a limit on it (ulimit -v) counts though little of it is used; under such a limit the
@@ -25,7 +26,17 @@ int jobThreads(int jobs) {
   const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
                              ? std::clamp(CPU_COUNT(&allowed), 1, hardwareThreads())
                              : hardwareThreads();
-  return std::min(processors, kMostDefaultThreads);
+  return inputBytes >= kEveryThreadBytes ? processors : std::min(processors, kMostDefaultThreads);
+}
+
+std::uint64_t inputBytes(const std::vector<std::string>& paths) {
+  std::uint64_t total = 0;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (path != "-" && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      total += static_cast<std::uint64_t>(info.st_size);
+  }
+  return total;
 }
 
 }  // namespace ky

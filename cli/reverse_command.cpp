@@ -69,7 +69,7 @@ int reverseInput(const InputBytes& input, const std::string& subject,
   };
   std::optional<SpritePlanes> sprites;
   try {
-    sprites = options.binary ? readBinaryForBitmap(text, options.layout)
+    sprites = options.binary ? readBinaryForBitmap(text, options.layout, reading)
                              : readTextForBitmap(text, options.layout, reading);
   } catch (const SpriteBinaryError& e) {
     if (refuseIfChanged(input, subject)) return kExitBadInput;

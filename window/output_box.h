@@ -15,7 +15,8 @@ inline constexpr const char* kMemoryText =
 //
 // A huge text is laid out piece by piece as it comes into view: on a resize, a paint, a scroll,
 // long after it was put in. Should the memory run out there, the box shows kMemoryText instead
-// of letting std::bad_alloc through Qt's event loop, which would end the program.
+// of letting std::bad_alloc through Qt's event loop, which would end the program. A long text goes
+// in piece by piece, the window painted in between.
 class OutputBox final : public QPlainTextEdit {
   Q_OBJECT
 
@@ -41,6 +42,7 @@ class OutputBox final : public QPlainTextEdit {
  private:
   template <typename Handle>
   bool guarded(Handle handle);
+  void fill(const QString& text);
 
   QString text_;
   bool userEdited_ = false;

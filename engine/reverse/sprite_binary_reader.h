@@ -19,8 +19,9 @@ class SpriteBinaryError : public std::runtime_error {
 // options must: a size (or a format, which means 32×32); then Graphlib unless Genlib is asked
 // for, unmasked unless --masked is. The sprite count comes from the length, with the size words
 // of --size-lines where the length fits only them, or fits both and every sprite starts with
-// them. More than maxPixels pixels are refused.
+// them. More than maxPixels pixels are refused. On threads as ReadThreads says, in parts of whole
+// sprites (none under 256 KiB unless partBytes says), each given to partRead once read.
 SpritePlanes readSpriteBinary(std::string_view bytes, const LayoutOptions& options,
-                              std::uint64_t maxPixels);
+                              std::uint64_t maxPixels, const ReadThreads& threads = {});
 
 }  // namespace ky

@@ -51,8 +51,9 @@ std::string reverseText(std::string_view text, const LayoutOptions& options) {
   return spriteBitmap(readTextForBitmap(text, options, ReadThreads{}));
 }
 
-SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options) {
-  return readSpriteBinary(bytes, options, static_cast<std::uint64_t>(Picture::kMaxPixels));
+SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options,
+                                 const ReadThreads& threads) {
+  return readSpriteBinary(bytes, options, static_cast<std::uint64_t>(Picture::kMaxPixels), threads);
 }
 
 }  // namespace ky

@@ -23,7 +23,8 @@ SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& optio
                                const ReadThreads& threads);
 
 // From --binary's raw bytes back to a picture: the options must fix the layout (see
-// readSpriteBinary). Throws SpriteBinaryError. The read alone, as readTextForBitmap.
-SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options);
+// readSpriteBinary). Throws SpriteBinaryError. The read alone, on threads, as readTextForBitmap.
+SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options,
+                                 const ReadThreads& threads = {});
 
 }  // namespace ky

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -127,6 +129,7 @@ class MainWindowTest : public QObject {
   void copier_data();
   void copier();
   void copierAfterUserEdit();
+  void longTextGoesInAsOneDocument();
   void tabOrder();
   void tabChain_data();
   void tabChain();
@@ -599,6 +602,39 @@ void MainWindowTest::copierAfterUserEdit() {
   form.text2->setOutputText(u"a\r\n"_qs);
   QTest::mouseClick(form.Command5, Qt::LeftButton);
   QCOMPARE(QGuiApplication::clipboard()->text(), u"a\r\n"_qs);
+}
+
+// A text long enough to go in piece by piece ends up as setPlainText would leave it in one go:
+// the same document, the cursor and the view at the top, no history, nothing modified; Copier
+// hands it out unchanged and the box is still editable.
+void MainWindowTest::longTextGoesInAsOneDocument() {
+  QString text;
+  for (int i = 0; i < 60000; ++i) {
+    text += u"\tdc.w\t%1010101010101010\r\n"_qs;
+    if (i % 9999 == 0) text += u"lone LF\nlone CR\r"_qs;
+  }
+  ky::Form1 form;
+  showActive(form);
+  form.text2->setOutputText(text);
+  QPlainTextEdit bare;
+  bare.setPlainText(text);
+  const QTextDocument* document = form.text2->document();
+  QCOMPARE(document->toPlainText(), bare.document()->toPlainText());
+  QCOMPARE(document->blockCount(), bare.document()->blockCount());
+  QCOMPARE(form.text2->textCursor().position(), 0);
+  QCOMPARE(form.text2->verticalScrollBar()->value(), 0);
+  QVERIFY(!document->isUndoAvailable());
+  QVERIFY(!document->isModified());
+  QVERIFY(document->isUndoRedoEnabled());
+  QVERIFY(!form.text2->isUserEdited());
+  form.Command5->click();
+  QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+  form.text2->setFocus();
+  QTest::keyClicks(form.text2, u"x"_qs);
+  QVERIFY(form.text2->isUserEdited());
+  QVERIFY(document->isUndoAvailable());
+  QVERIFY(form.text2->outputText().startsWith(u"x\tdc.w"_qs));
 }
 
 void MainWindowTest::tabOrder() {
