@@ -134,7 +134,7 @@ std::variant<std::vector<std::uint32_t>, std::string> paletteColours(PaletteForm
     const std::string declared = all.size() > 2 ? std::string(all[2]) : std::string();
     if (declared != std::to_string(colours.size()))
       return quoted(name) + " annonce " + quoted(declared) + " couleurs mais en contient " +
-             std::to_string(colours.size());
+             std::to_string(colours.size()) + ": corrigez le nombre de sa troisième ligne";
   }
   return colours;
 }

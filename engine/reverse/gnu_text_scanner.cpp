@@ -97,7 +97,8 @@ const char* GnuTextScanner::fields(const char* p, ScannedLine& out) const {
       return values(e, d->directive, d->name, out.data);
     }
     fail("directive inconnue " +
-         shownToken(token.empty() ? std::string_view(p, e == end_ ? 0 : 1) : token));
+         shownToken(token.empty() ? std::string_view(p, e == end_ ? 0 : 1) : token) +
+         ": Ky lit .byte, .short, .word et .long; corrigez la ligne ou mettez-la en commentaire");
   }
 }
 

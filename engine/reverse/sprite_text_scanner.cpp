@@ -14,6 +14,10 @@
 namespace ky {
 namespace {
 
+// What to do about a directive the way back does not read.
+constexpr char kKnownDirectives[] =
+    ": Ky lit dc.b, dc.w et dc.l; corrigez la ligne ou mettez-la en commentaire";
+
 constexpr std::uint64_t kLimit = 0xFFFFFFFFu;  // no directive is wider
 
 bool endsToken(char c) {
@@ -163,7 +167,7 @@ void SpriteTextScanner::badValue(const char* start, std::uint32_t max, std::stri
 const char* SpriteTextScanner::directive(const char* p, std::string_view token,
                                          DataLine& out) const {
   const auto kind = directiveOf(token);
-  if (!kind) fail("directive inconnue " + shownToken(token));
+  if (!kind) fail("directive inconnue " + shownToken(token) + kKnownDirectives);
   out.directive = *kind;
   out.count = 0;
   const std::uint32_t max = *kind == Directive::Byte   ? 0xFF
@@ -245,7 +249,7 @@ const char* SpriteTextScanner::fields(const char* p, ScannedLine& out) const {
       out.label = token;
       continue;
     }
-    fail("directive inconnue " + shownToken(token));
+    fail("directive inconnue " + shownToken(token) + kKnownDirectives);
   }
 }
 

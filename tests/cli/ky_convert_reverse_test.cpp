@@ -279,7 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
                 " dc.w $10000,0\n",
                 {},
                 "1: valeur « $10000 » trop grande pour dc.w (16 bits)"},
-        Refusal{"UnknownDirective", " dc.w 1,0\n dc.x 1,0\n", {}, "2: directive inconnue « dc.x »"},
+        Refusal{"UnknownDirective",
+                " dc.w 1,0\n dc.x 1,0\n",
+                {},
+                "2: directive inconnue « dc.x »: Ky lit dc.b, dc.w et dc.l; corrigez la ligne ou "
+                "mettez-la en commentaire"},
         Refusal{"NotWholeSprites",
                 rows(17, " dc.w 1,0"),
                 {},

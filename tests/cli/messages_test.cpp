@@ -365,8 +365,7 @@ TEST_P(ExactMessagesTest, SaysWhatHappenedAndWhatToDo) {
   for (const std::string& form : m.forbidden)
     EXPECT_EQ(r.err.find(form), std::string::npos) << form;
   EXPECT_EQ(fault(expected), "");
-  EXPECT_TRUE(saysWhatToDo(expected) || expected.find("directive inconnue") != std::string::npos)
-      << expected;
+  EXPECT_TRUE(saysWhatToDo(expected)) << expected;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"directive"}},
         ExactMessage{"RawBytesInAText",
                      {"--reverse", "@raw.s"},
-                     "ky-convert: {}:1: directive inconnue « \\xFF\\x01\\x1B[31m »",
+                     "ky-convert: {}:1: directive inconnue « \\xFF\\x01\\x1B[31m »: Ky lit "
+                     "dc.b, dc.w et dc.l; corrigez la ligne ou mettez-la en commentaire",
                      {"\xFF", "\x1B", "\x01"}},
         ExactMessage{"EmptyExifChunk",
                      {"@exif.png"},

@@ -254,7 +254,9 @@ TEST(NotationErrors, NameTheLineAndTheReason) {
       {" .word 1,2 ; x\n", 1, "texte inattendu « ; x » après les valeurs"},
       {" .word 0b102\n", 1, "valeur illisible « 0b102 »"},
       {" .word 1,,2\n", 1, "valeur manquante dans une ligne .word"},
-      {" .word 1,2\n .even\n", 2, "directive inconnue « .even »"},
+      {" .word 1,2\n .even\n", 2,
+       "directive inconnue « .even »: Ky lit .byte, .short, .word et .long; corrigez la ligne ou "
+       "mettez-la en commentaire"},
       {"const unsigned short a[] = {\n\t0x1,0x2 0x3,\n", 2, "virgule manquante avant « 0x3 »"},
       {"const unsigned short a[] = {\n\t0x10000,\n};\n", 2,
        "valeur « 0x10000 » trop grande pour unsigned short (16 bits)"},
