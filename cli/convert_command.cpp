@@ -1,7 +1,5 @@
 #include "cli/convert_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -27,6 +25,7 @@
 #include "picture/files/picture_reader.h"
 #include "picture/model/picture_error.h"
 #include "picture/preview/sheet_preview.h"
+#include "platform/file_calls.h"
 
 namespace ky {
 namespace {
@@ -38,7 +37,7 @@ int printColours(const Picture& picture, SpriteSize size, const GridSource* grid
     const int columns = grid == nullptr ? std::min(picture.width(), edge(size)) : picture.width();
     ColourCensus census = takeCensus(picture, size, columns, matching);
     if (grid != nullptr) numberByGrid(census, *grid);
-    writeAll(STDOUT_FILENO, censusTable(census, matching));
+    writeAll(platform::kStandardOutputFd, censusTable(census, matching));
   } catch (const IoError& e) {
     complain(kStandardOutput, e.what());
     return kExitBadInput;
@@ -51,7 +50,7 @@ Picture readPicture(const std::string& path, const ConvertOptions& options, Task
   decoding.pool = &pool;
   // A grid reads every column; a column of sprites only the first ones, which keeps memory low.
   if (options.sheet.grid) decoding.columns = INT_MAX;
-  if (path == "-") return readPictureDescriptor(STDIN_FILENO, decoding);
+  if (path == "-") return readPictureDescriptor(platform::kStandardInputFd, decoding);
   return readPictureFile(path, decoding);
 }
 
@@ -244,7 +243,7 @@ RunOutcome convertOnce(const ConvertOptions& given) {
 }
 
 int runConvert(const ConvertOptions& options) {
-  if (options.binaryToStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+  if (options.binaryToStandardOutput && platform::isTerminal(platform::kStandardOutputFd)) {
     complain(kStandardOutput,
              "--binary n'écrit pas sur un terminal: redirigez la sortie ou "
              "indiquez -o FICHIER");

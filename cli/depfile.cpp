@@ -3,6 +3,7 @@
 #include "cli/diagnostics.h"
 #include "cli/output_file.h"
 #include "engine/quoting.h"
+#include "platform/path_names.h"
 
 namespace ky {
 
@@ -30,14 +31,14 @@ std::optional<std::string> makeNameProblem(std::string_view name) {
 
 std::string depfileText(std::string_view target, const std::vector<std::string>& pictures,
                         bool phony) {
-  std::string text = makeEscaped(target) + ":";
+  std::string text = makeEscaped(platform::withSlashes(std::string(target))) + ":";
   for (const std::string& picture : pictures) {
-    if (picture != "-") text += " " + makeEscaped(picture);
+    if (picture != "-") text += " " + makeEscaped(platform::withSlashes(picture));
   }
   text += "\n";
   if (!phony) return text;
   for (const std::string& picture : pictures) {
-    if (picture != "-") text += "\n" + makeEscaped(picture) + ":\n";
+    if (picture != "-") text += "\n" + makeEscaped(platform::withSlashes(picture)) + ":\n";
   }
   return text;
 }

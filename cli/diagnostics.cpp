@@ -1,10 +1,9 @@
 #include "cli/diagnostics.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "cli/output_file.h"
+#include "platform/file_calls.h"
 
 namespace ky {
 
@@ -13,7 +12,7 @@ void complain(std::string_view subject, std::string_view reason) {
   line.reserve(kProgram.size() + subject.size() + reason.size() + 8);
   line.append(kProgram).append(": ").append(subject).append(": ").append(reason).append("\n");
   try {
-    writeAll(STDERR_FILENO, line);
+    writeAll(platform::kStandardErrorFd, line);
   } catch (const IoError&) {
     // Nowhere left to tell.
   }

@@ -1,7 +1,3 @@
-#include <malloc.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +8,8 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/reverse_command.h"
+#include "platform/file_calls.h"
+#include "platform/process_setup.h"
 
 namespace {
 
@@ -27,17 +25,12 @@ int print(int fd, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Chunk buffers (256 KiB) would otherwise each be a mapping of their own, and every mmap and
-  // munmap holds the address space against the page faults of all the other threads: from the
-  // allocator's arenas they cost nothing of the kind. The picture (far larger) is mapped still.
-  // Nor are the arenas shrunk and grown again between chunks; what they keep is the chunks in
-  // flight, which the peak holds anyway.
-  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  const std::vector<std::string_view> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ky::platform::prepareProcess();
+  const std::vector<std::string> arguments = ky::platform::programArguments(argc, argv);
+  const std::vector<std::string_view> given(arguments.begin(), arguments.end());
   const ky::ExpandedArguments expanded = ky::expandArgumentFiles(given);
   if (expanded.error) {
-    print(STDERR_FILENO,
+    print(ky::platform::kStandardErrorFd,
           std::string(ky::kProgram) + ": " + *expanded.error + " (voir ky-convert --help)\n");
     return ky::kExitUsage;
   }
@@ -45,20 +38,17 @@ int main(int argc, char** argv) {
   const ky::CommandLine command = ky::parseCommandLine(args);
   switch (command.action) {
     case ky::CommandLine::Action::Help:
-      return print(STDOUT_FILENO, ky::helpText());
+      return print(ky::platform::kStandardOutputFd, ky::helpText());
     case ky::CommandLine::Action::Version:
-      return print(STDOUT_FILENO, ky::versionText());
+      return print(ky::platform::kStandardOutputFd, ky::versionText());
     case ky::CommandLine::Action::UsageError:
-      print(STDERR_FILENO, std::string(ky::kProgram) + ": " + command.error + "\n");
+      print(ky::platform::kStandardErrorFd,
+            std::string(ky::kProgram) + ": " + command.error + "\n");
       return ky::kExitUsage;
     case ky::CommandLine::Action::Convert:
     case ky::CommandLine::Action::Reverse:
       break;
   }
-
-  // Past a file size limit (ulimit -f) a write should fail and be reported, with the temporary
-  // output removed, rather than kill the program and leave that file behind.
-  ::signal(SIGXFSZ, SIG_IGN);
 
   if (command.action == ky::CommandLine::Action::Reverse) return ky::runReverse(command.reverse);
   return ky::runConvert(command.options);

@@ -1,12 +1,5 @@
 #include "cli/output_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +12,9 @@
 #include "cli/diagnostics.h"
 #include "picture/files/descriptor.h"
 #include "picture/files/io_error.h"
+#include "platform/file_calls.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/path_names.h"
 
 namespace ky {
 namespace {
@@ -32,25 +28,21 @@ constexpr std::size_t kDirectPiece = 64 << 10;
 // every 16 pages; the system's limit for unprivileged users is 1 MiB by default.
 constexpr int kPipeBytes = 1 << 20;
 
+using platform::FileStatus;
+using platform::FileType;
+
 // Grows a pipe's buffer towards kPipeBytes where the system allows it; a pipe that cannot grow
 // works as it is.
 void widenPipe(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
-  const int size = ::fcntl(fd, F_GETPIPE_SZ);
-  if (size >= 0 && size < kPipeBytes) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+  platform::widenPipe(fd, kPipeBytes);
 }
 
 std::string parentOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  return platform::folderOf(path);
 }
 
 std::string baseOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return platform::nameOf(path);
 }
 
 std::string randomSuffix() {
@@ -63,54 +55,8 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// ---- the named temporary file's removal on a signal --------------------------------------------
-// A handler can only reach static storage; the name is prepared before it is armed, and the
-// handler does nothing but unlink it and die of the same signal.
-
-constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
-char pendingName[4096];
-volatile sig_atomic_t pendingArmed = 0;
-
-void removePendingAndDie(int signal) {
-  if (pendingArmed != 0) ::unlink(pendingName);
-  // SA_RESETHAND has put the default action back.
-  ::raise(signal);
-}
-
-// While it lives, the three signals remove the name it is armed with; the dispositions before it
-// (an ignored SIGHUP under nohup stays ignored) come back afterwards.
-class SignalCleanup {
- public:
-  SignalCleanup() {
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-      struct sigaction action {};
-      action.sa_handler = removePendingAndDie;
-      action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-      sigemptyset(&action.sa_mask);
-      ::sigaction(kFatalSignals[i], nullptr, &previous_[i]);
-      if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kFatalSignals[i], &action, nullptr);
-    }
-  }
-  SignalCleanup(const SignalCleanup&) = delete;
-  SignalCleanup& operator=(const SignalCleanup&) = delete;
-  ~SignalCleanup() {
-    disarm();
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-      ::sigaction(kFatalSignals[i], &previous_[i], nullptr);
-  }
-  // False when the name does not fit the prepared room.
-  bool arm(const std::string& name) {
-    if (name.size() >= sizeof pendingName) return false;
-    disarm();
-    std::memcpy(pendingName, name.c_str(), name.size() + 1);
-    pendingArmed = 1;
-    return true;
-  }
-  void disarm() { pendingArmed = 0; }
-
- private:
-  std::array<struct sigaction, kFatalSignals.size()> previous_{};
-};
+// The named temporary file is removed on an interruption (Ctrl+C, SIGTERM, SIGHUP).
+using SignalCleanup = platform::InterruptCleanup;
 
 // ---- where the text goes
 // -------------------------------------------------------------------------
@@ -118,8 +64,8 @@ class SignalCleanup {
 // The descriptor a path names, for /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N: such
 // a "file" is whatever the caller's descriptor is, written at its own offset (>> appends).
 std::optional<int> descriptorNamed(const std::string& path) {
-  if (path == "/dev/stdout") return STDOUT_FILENO;
-  if (path == "/dev/stderr") return STDERR_FILENO;
+  if (path == "/dev/stdout") return platform::kStandardOutputFd;
+  if (path == "/dev/stderr") return platform::kStandardErrorFd;
   for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
     if (!path.starts_with(folder) || path.size() == folder.size()) continue;
     int fd = -1;
@@ -131,25 +77,23 @@ std::optional<int> descriptorNamed(const std::string& path) {
 }
 
 struct Target {
-  std::string path;                 // the file itself, links followed
-  std::optional<int> fd;            // a descriptor to write to instead
-  std::optional<struct stat> info;  // when the file exists
+  std::string path;                // the file itself, links followed
+  std::optional<int> fd;           // a descriptor to write to instead
+  std::optional<FileStatus> info;  // when the file exists
 };
 
 // Follows links one at a time, a relative one from its own folder, as the system would.
 Target resolve(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     if (const auto fd = descriptorNamed(path)) return {path, fd, std::nullopt};
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+    FileStatus info;
+    if (platform::linkStatusAt(path, info) != 0) {
       if (errno == ENOENT) return {path, std::nullopt, std::nullopt};
       throwIoError(errno);
     }
-    if (!S_ISLNK(info.st_mode)) return {path, std::nullopt, info};
-    std::array<char, 4096> link{};
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
-    if (n < 0) throwIoError(errno);
-    const std::string target(link.data(), static_cast<std::size_t>(n));
+    if (info.type != FileType::Link) return {path, std::nullopt, info};
+    std::string target;
+    if (platform::readLink(path, target) != 0) throwIoError(errno);
     path = target.starts_with('/') ? target : parentOf(path) + "/" + target;
   }
   throwIoError(ELOOP);
@@ -163,23 +107,16 @@ void writeThrough(int fd, const std::function<void(TextSink&)>& produce) {
 
 // A file of its own in the folder, without a name until linkIn(): if the process dies, it goes.
 std::optional<int> openUnnamed(const std::string& folder) {
-#ifdef O_TMPFILE
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = platform::createUnnamedFile(folder);
   if (fd >= 0) return fd;
   // Not offered here: the named way. Other errors would hit the named file too.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throwIoError(errno);
-#endif
-  (void)folder;
   return std::nullopt;
 }
 
-// Gives the unnamed file a name; 0 or the errno. Linking by descriptor needs a privilege; the
-// /proc path of the descriptor does not.
+// Gives the unnamed file a name; 0 or the errno.
 int linkIn(int fd, const std::string& name) {
-  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                          : errno;
+  return platform::linkUnnamed(fd, name);
 }
 
 // ---- temporary names ----------------------------------------------------------------------------
@@ -203,7 +140,7 @@ std::string hash8(std::string_view text) {
 }  // namespace
 
 std::string temporaryPrefix(const std::string& folder, const std::string& base) {
-  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const long limit = platform::longestName(folder);
   const std::size_t max = limit > 0 ? static_cast<std::size_t>(limit) : 255;
   const std::size_t fixed = 1 + kTempTag.size() + kSuffixDigits;
   if (fixed + base.size() <= max) return "." + base + std::string(kTempTag);
@@ -220,27 +157,22 @@ bool isTempName(std::string_view name, std::string_view prefix) {
   return name.substr(prefix.size()).find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes the target's temporary files that no run holds any more.
 void removeLeftovers(const std::string& folder, const std::string& prefix) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;  // the run itself will say what is wrong with the folder
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir))
-    if (isTempName(entry->d_name, prefix)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
+  // When it cannot be read the run itself will say what is wrong with the folder.
+  if (!platform::folderNames(folder, names)) return;
+  std::erase_if(names, [&prefix](const std::string& name) { return !isTempName(name, prefix); });
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat held {
-    }, named{};
-    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a run is writing it
+    const Descriptor fd(platform::openForReadingNoFollow(path));
+    FileStatus held, named;
+    if (fd.get() < 0 || platform::statusOf(fd.get(), held) != 0 || held.type != FileType::Regular)
+      continue;
+    if (platform::lockExclusive(fd.get(), false) != 0) continue;  // a run is writing it
     // Still the file locked, not one made under the name since.
-    if (::lstat(path.c_str(), &named) == 0 && sameFile(held, named)) ::unlink(path.c_str());
+    if (platform::linkStatusAt(path, named) == 0 && platform::sameFile(held, named))
+      platform::removeFile(path);
   }
 }
 
@@ -264,20 +196,19 @@ int openNamed(const std::string& folder, const std::string& prefix, std::string&
     temp = folder + "/" + prefix + randomSuffix();
     // Armed before the file exists: a signal in between removes a name that is not there.
     if (!cleanup.arm(temp)) throwIoError(ENAMETOOLONG);
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Descriptor fd(platform::createNewFile(temp, 0666));
     if (fd.get() < 0) {
       cleanup.disarm();
       if (errno != EEXIST) throwIoError(errno);
       continue;
     }
     // Where the file system has no locks, no run removes another's file either.
-    if (::flock(fd.get(), LOCK_EX) != 0) return fd.release();
+    if (platform::lockExclusive(fd.get(), true) != 0) return fd.release();
     // Between the open and the lock another run may have taken it for a leftover: then the name
     // is gone or another file's, and a new one is made.
-    struct stat held {
-    }, named{};
-    if (::fstat(fd.get(), &held) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
-        sameFile(held, named))
+    FileStatus held, named;
+    if (platform::statusOf(fd.get(), held) == 0 && platform::linkStatusAt(temp, named) == 0 &&
+        platform::sameFile(held, named))
       return fd.release();
     cleanup.disarm();
   }
@@ -290,7 +221,8 @@ int openTemporary(const std::string& folder, const std::string& base, const std:
   try {
     unnamed = openUnnamed(folder);
     // Locked before it has a name, so that no other run takes it for a leftover.
-    if (unnamed) ::flock(*unnamed, LOCK_EX);  // where there are no locks, none is needed
+    if (unnamed)
+      platform::lockExclusive(*unnamed, true);  // where there are no locks, none is needed
     return unnamed ? *unnamed : openNamed(folder, prefix, temp, cleanup);
   } catch (const OutputError&) {
     throw;
@@ -312,27 +244,28 @@ void replaceRegular(const Target& target, const std::function<void(TextSink&)>& 
   try {
     // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
     // as its owner.
-    if (target.info && ::fchmod(file.get(), target.info->st_mode & 01777) != 0) throwIoError(errno);
+    if (target.info && platform::setPermissions(file.get(), target.info->permissions) != 0)
+      throwIoError(errno);
     writeThrough(file.get(), produce);
-    if (::fsync(file.get()) != 0) throwIoError(errno);
+    if (platform::syncFile(file.get()) != 0) throwIoError(errno);
     // A name only now that the text is complete; a signal before the rename removes it.
     if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, cleanup);
     if (file.close() != 0) throwIoError(errno);
-    if (::rename(temp.c_str(), target.path.c_str()) != 0) throwIoError(errno);
+    if (platform::renameFile(temp, target.path) != 0) throwIoError(errno);
     cleanup.disarm();
   } catch (const IoError& e) {
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!temp.empty()) platform::removeFile(temp);
     // Written, synced, named or renamed: the new text did not make it, the old one is there.
     throw OutputError(temp.empty() ? folder : temp, "fichier temporaire de " + base +
                                                         " inachevé (" + e.what() + "); " +
                                                         target.path + " n'a pas changé");
   } catch (...) {
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!temp.empty()) platform::removeFile(temp);
     throw;
   }
   // The rename is durable only once the folder is synced; the text is complete either way.
-  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  const Descriptor dir(platform::openFolder(folder));
+  if (dir.get() >= 0) platform::syncFile(dir.get());
 }
 
 }  // namespace
@@ -341,7 +274,7 @@ void writeAll(int fd, std::string_view text) {
   const char* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    const long n = platform::writeSome(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       throwIoError(errno);
@@ -377,16 +310,16 @@ void replaceFile(const std::string& path, const std::function<void(TextSink&)>& 
   const auto folderGiven = [&path] {
     throw OutputError(path, systemErrorText(EISDIR) + "; indiquez avec -o un nom de fichier");
   };
-  if (path.empty() || path.back() == '/') folderGiven();
+  if (path.empty() || platform::lastSeparator(path) == path.size() - 1) folderGiven();
   const Target target = resolve(path);
   if (target.fd) {
     writeThrough(*target.fd, produce);
     return;
   }
-  if (target.info && S_ISDIR(target.info->st_mode)) folderGiven();
-  if (target.info && !S_ISREG(target.info->st_mode)) {
+  if (target.info && target.info->type == FileType::Directory) folderGiven();
+  if (target.info && target.info->type != FileType::Regular) {
     // A pipe or device (a FIFO a script reads, /dev/null) is written to, never replaced.
-    Descriptor stream(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC));
+    Descriptor stream(platform::openForWriting(target.path));
     if (stream.get() < 0) throwIoError(errno);
     writeThrough(stream.get(), produce);
     if (stream.close() != 0) throwIoError(errno);
@@ -401,7 +334,7 @@ void writeResult(const std::optional<std::string>& path,
     replaceFile(*path, produce);
     return;
   }
-  DescriptorSink out(STDOUT_FILENO);
+  DescriptorSink out(platform::kStandardOutputFd);
   produce(out);
   out.flush();
 }
