@@ -50,6 +50,7 @@ void fillTime(const FILETIME& time, FileStatus& status) {
 
 int statusOfHandle(HANDLE handle, FileStatus& status) {
   status = {};
+  ::SetLastError(NO_ERROR);
   switch (::GetFileType(handle)) {
     case FILE_TYPE_PIPE:
       status.type = FileType::Fifo;
@@ -64,7 +65,18 @@ int statusOfHandle(HANDLE handle, FileStatus& status) {
       return 0;
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) return failWithLastError();
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    // Wine refuses it for a file it was handed as standard input; size and time still come.
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    if (!::GetFileSizeEx(handle, &size) || !::GetFileTime(handle, nullptr, nullptr, &written))
+      return failWithLastError();
+    status.type = FileType::Regular;
+    status.size = static_cast<std::uint64_t>(size.QuadPart);
+    fillTime(written, status);
+    status.permissions = 0666;
+    return 0;
+  }
   const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status.type = folder ? FileType::Directory : FileType::Regular;
   status.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
