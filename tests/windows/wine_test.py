@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 import zlib
 
 LINUX = ""
@@ -345,7 +346,29 @@ class OnlyWindows(Scratch):
         self.assertEqual(status, 0)
 
 
-class Dependencies(unittest.TestCase):
+class Package(unittest.TestCase):
+    def test_the_zip_is_a_prefix_cmake_finds_the_program_in(self):
+        folder = os.path.dirname(WINDOWS)
+        zips = [name for name in os.listdir(folder) if name.endswith("-windows-x86_64.zip")]
+        self.assertEqual(len(zips), 1, zips)
+        with zipfile.ZipFile(os.path.join(folder, zips[0])) as archive:
+            top = zips[0][:-len(".zip")] + "/"
+            names = {name[len(top):] for name in archive.namelist() if not name.endswith("/")}
+            self.assertEqual(names, {"bin/ky-convert.exe", "README.txt", "LICENSE.txt",
+                                     "ky-convert.txt", "share/cmake/KyConvert/KyConvertConfig.cmake",
+                                     "share/cmake/KyConvert/KyConvertConfigVersion.cmake"})
+            with open(WINDOWS, "rb") as f:
+                self.assertEqual(archive.read(top + "bin/ky-convert.exe"), f.read())
+            config = archive.read(top + "share/cmake/KyConvert/KyConvertConfig.cmake").decode()
+            self.assertIn('"${_ky_convert_prefix}/bin/ky-convert.exe"', config)
+            manual = archive.read(top + "ky-convert.txt").decode()
+            self.assertIn("--reverse", manual)
+            # Text for Notepad: CR LF, no terminal's bold or underlining.
+            for name in ("README.txt", "LICENSE.txt", "ky-convert.txt"):
+                text = archive.read(top + name)
+                self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), name)
+                self.assertNotRegex(text, rb"[\x08\x1b]", name)
+
     def test_only_windows_own_dlls(self):
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", WINDOWS], check=True,
                               capture_output=True, text=True).stdout
