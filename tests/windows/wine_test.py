@@ -8,13 +8,17 @@ holds, Ctrl+C, --watch) and the DLLs the .exe needs.
 
 WORK_DIR holds the Wine prefix (made on the first run, some seconds).
 """
+import fcntl
 import os
+import pty
+import re
 import shutil
 import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 import zipfile
@@ -236,6 +240,30 @@ class OnlyWindows(Scratch):
         self.assertEqual(self.read("Папка", "sortie é.s"), linux_text)
         missing = ["--size", "16", "Папка/absent ü.bmp"]
         self.assertEqual(run(windows(missing), self.dir).stderr, run(linux(missing), self.dir).stderr)
+
+    def test_a_console_shows_the_messages_and_gets_no_raw_bytes(self):
+        # Wine's console on a terminal: what the program writes there goes through the console,
+        # which shows it in the terminal's UTF-8.
+        def on_terminal(command):
+            master, slave = pty.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 200, 0, 0))
+            process = subprocess.Popen(command, cwd=self.dir, stdin=slave, stdout=slave,
+                                       stderr=slave, env=wine_environment())
+            os.close(slave)
+            shown = b""
+            while True:
+                try:
+                    piece = os.read(master, 65536)
+                except OSError:
+                    break
+                if not piece:
+                    break
+                shown += piece
+            os.close(master)
+            text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\r", b"", shown).decode()
+            return process.wait(timeout=30), [line for line in text.split("\n") if line]
+        for args in (["--size", "16", "absent é ü.bmp"], ["--binary", "--size", "16", "sheet.bmp"]):
+            self.assertEqual(on_terminal(windows(args)), on_terminal(linux(args)), args)
 
     def test_backslashes_read_and_make_rules_with_slashes(self):
         os.mkdir(self.path("sub"))
