@@ -99,7 +99,8 @@ InputBytes InputBytes::readOpen(int fd, const FileStatus& info, std::size_t maxB
   if (info.type == FileType::Regular && info.size > 0 && input.map(fd, info, maxBytes))
     return input;
   // Pipes, devices, files that cannot be mapped.
-  input.readToEnd(fd, maxBytes);
+  const bool sized = info.type == FileType::Regular && info.size <= maxBytes;
+  input.readToEnd(fd, maxBytes, sized ? static_cast<std::size_t>(info.size) : 0);
   return input;
 }
 
@@ -131,10 +132,11 @@ bool InputBytes::map(int fd, const FileStatus& info, std::size_t maxBytes) {
 
 // An anonymous mapping that the kernel grows by moving its pages, never copying them: the peak is
 // what was read, where a doubling vector holds the old buffer and the new one, twice as large.
-void InputBytes::readToEnd(int fd, std::size_t maxBytes) {
-  // One byte past the cap, to tell a stream that ends there from one that goes on.
+void InputBytes::readToEnd(int fd, std::size_t maxBytes, std::size_t expected) {
+  // One byte past the cap, to tell a stream that ends there from one that goes on; one past the
+  // expected size, to see the end without growing.
   const std::size_t limit = maxBytes + 1;
-  mapSize_ = std::min<std::size_t>(std::size_t{1} << 20, limit);
+  mapSize_ = std::min(std::max(std::size_t{1} << 20, expected + 1), limit);
   void* data = platform::allocatePages(mapSize_);
   if (data == nullptr) throwIoError(errno);
   map_ = data;

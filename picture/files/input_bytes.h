@@ -56,7 +56,8 @@ class InputBytes {
   // fd as statusOf() just found it.
   static InputBytes readOpen(int fd, const platform::FileStatus& info, std::size_t maxBytes);
   bool map(int fd, const platform::FileStatus& info, std::size_t maxBytes);
-  void readToEnd(int fd, std::size_t maxBytes);
+  // expected: the size a regular file says it has, read without growing the room (0: unknown).
+  void readToEnd(int fd, std::size_t maxBytes, std::size_t expected = 0);
   void release() noexcept;
 
   void* map_ = nullptr;
