@@ -251,8 +251,16 @@ void replaceRegular(const Target& target, const std::function<void(TextSink&)>& 
     // A name only now that the text is complete; a signal before the rename removes it.
     if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, cleanup);
     if (file.close() != 0) throwIoError(errno);
-    if (platform::renameFile(temp, target.path) != 0) throwIoError(errno);
+    if (platform::renameFile(temp, target.path) != 0) {
+      if (errno != ETXTBSY) throwIoError(errno);
+      throw OutputError(target.path,
+                        "ouvert dans un autre programme, il n'a pas changé; "
+                        "fermez-le là puis relancez la commande");
+    }
     cleanup.disarm();
+  } catch (const OutputError&) {
+    if (!temp.empty()) platform::removeFile(temp);
+    throw;
   } catch (const IoError& e) {
     if (!temp.empty()) platform::removeFile(temp);
     // Written, synced, named or renamed: the new text did not make it, the old one is there.

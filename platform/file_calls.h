@@ -54,7 +54,8 @@ int linkStatusAt(const std::string& path, FileStatus& status);
 int readLink(const std::string& path, std::string& target);
 int setPermissions(int fd, unsigned permissions);
 int syncFile(int fd);
-// Replaces to with from at once, to's read-only mark kept.
+// Replaces to with from at once, to's read-only mark kept; ETXTBSY when another program holds to
+// open (Windows).
 int renameFile(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 // flock(LOCK_EX), waiting or not.

@@ -251,6 +251,15 @@ int renameFile(const std::string& from, const std::string& to) {
     const DWORD error = ::GetLastError();
     if (readOnly) ::SetFileAttributesW(target.c_str(), attributes);
     errno = errnoOf(error);
+    // Refused as a right (Wine) or a sharing (Windows): ETXTBSY when another program holds the
+    // target open without letting it be deleted.
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+      const HANDLE probe = openShared(to, DELETE, OPEN_EXISTING);
+      if (probe != INVALID_HANDLE_VALUE)
+        ::CloseHandle(probe);
+      else if (::GetLastError() == ERROR_SHARING_VIOLATION)
+        errno = ETXTBSY;
+    }
     return -1;
   }
   if (readOnly) {

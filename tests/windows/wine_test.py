@@ -187,6 +187,13 @@ CASES = [
 ]
 
 
+def setUpModule():
+    # Wine makes its prefix on the first run and says so on standard error: made here, before the
+    # runs whose messages count.
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_environment(), capture_output=True,
+                   check=True, timeout=300)
+
+
 class Scratch(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="ky-wine-test-")
@@ -285,6 +292,11 @@ class OnlyWindows(Scratch):
             self.assertEqual(os.stat(self.path(name)).st_mode & 0o222 == 0, mode == 0o444, name)
         self.assertEqual(sorted(os.listdir(self.dir)), ["locked.s", "plain.s", "sheet.bmp"])
 
+    def test_o_nul_is_written_to_never_replaced(self):
+        result = run(windows(["--size", "16", "-o", "NUL", "sheet.bmp"]), self.dir)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(os.listdir(self.dir), ["sheet.bmp"])
+
     def test_a_target_another_program_holds_is_left_whole(self):
         holder_source = self.path("holder.c")
         with open(holder_source, "w") as f:
@@ -305,10 +317,9 @@ class OnlyWindows(Scratch):
             result = run(windows(["--size", "16", "-o", "held.s", "sheet.bmp"]), self.dir)
         finally:
             holder.communicate(b"\n", timeout=30)
-        lines = result.stderr.decode().splitlines()
-        self.assertNotEqual(result.returncode, 0)
-        self.assertEqual(len(lines), 1, lines)
-        self.assertIn("held.s n'a pas changé", lines[0])
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (1, "ky-convert: held.s: ouvert dans un autre programme, il n'a pas "
+                             "changé; fermez-le là puis relancez la commande\n"))
         self.assertEqual(self.read("held.s"), b"ancien\n")
         self.assertEqual(sorted(n for n in os.listdir(self.dir) if "held" in n), ["held.s"])
 
