@@ -280,6 +280,13 @@ class OnlyWindows(Scratch):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.read("sub", "out.s"), self.expected)
         self.assertEqual(self.read("sub", "out.d"), b"sub/out.s: sub/pic.bmp\n")
+        # Wine's Z: is the root of the Linux tree: a whole Windows path, drive and all.
+        absolute = "Z:" + self.path("sub", "abs.s").replace("/", "\\")
+        result = run(windows(["--size", "16", "-o", absolute, "sub\\pic.bmp"]), self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read("sub", "abs.s"), self.expected)
+        self.assertEqual(sorted(os.listdir(self.path("sub"))),
+                         ["abs.s", "out.d", "out.s", "pic.bmp"])
 
     def test_o_replaces_an_existing_file_and_a_read_only_one(self):
         for name, mode in (("plain.s", 0o644), ("locked.s", 0o444)):
