@@ -55,7 +55,8 @@ def bmp(rows, repeat=1):
 def png(rows):
     """An 8-bit RGB PNG."""
     def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        crc = struct.pack(">I", zlib.crc32(kind + data))
+        return struct.pack(">I", len(data)) + kind + data + crc
     raw = b"".join(b"\0" + b"".join(struct.pack(">I", c)[1:] for c in row) for row in rows)
     ihdr = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) +
@@ -246,7 +247,8 @@ class OnlyWindows(Scratch):
                          self.dir).stdout
         self.assertEqual(self.read("Папка", "sortie é.s"), linux_text)
         missing = ["--size", "16", "Папка/absent ü.bmp"]
-        self.assertEqual(run(windows(missing), self.dir).stderr, run(linux(missing), self.dir).stderr)
+        self.assertEqual(run(windows(missing), self.dir).stderr,
+                         run(linux(missing), self.dir).stderr)
 
     def test_a_console_shows_the_messages_and_gets_no_raw_bytes(self):
         # Wine's console on a terminal: what the program writes there goes through the console,
@@ -269,7 +271,8 @@ class OnlyWindows(Scratch):
             os.close(master)
             text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\r", b"", shown).decode()
             return process.wait(timeout=30), [line for line in text.split("\n") if line]
-        for args in (["--size", "16", "absent é ü.bmp"], ["--binary", "--size", "16", "sheet.bmp"]):
+        for args in (["--size", "16", "absent é ü.bmp"],
+                     ["--binary", "--size", "16", "sheet.bmp"]):
             self.assertEqual(on_terminal(windows(args)), on_terminal(linux(args)), args)
 
     def test_backslashes_read_and_make_rules_with_slashes(self):
@@ -309,7 +312,8 @@ class OnlyWindows(Scratch):
         with open(holder_source, "w") as f:
             f.write('#include <windows.h>\n#include <stdio.h>\n'
                     'int main(void) {\n'
-                    '  HANDLE h = CreateFileA("held.s", GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);\n'
+                    '  HANDLE h = CreateFileA("held.s", GENERIC_READ, 0, NULL, OPEN_EXISTING,\n'
+                    '                         0, NULL);\n'
                     '  if (h == INVALID_HANDLE_VALUE) return 1;\n'
                     '  puts("ready"); fflush(stdout); getchar(); return 0;\n}\n')
         subprocess.run(["x86_64-w64-mingw32-gcc", "-o", self.path("holder.exe"), holder_source],
@@ -400,9 +404,10 @@ class Package(unittest.TestCase):
         with zipfile.ZipFile(os.path.join(folder, zips[0])) as archive:
             top = zips[0][:-len(".zip")] + "/"
             names = {name[len(top):] for name in archive.namelist() if not name.endswith("/")}
+            module = "share/cmake/KyConvert/"
             self.assertEqual(names, {"bin/ky-convert.exe", "README.txt", "LICENSE.txt",
-                                     "ky-convert.txt", "share/cmake/KyConvert/KyConvertConfig.cmake",
-                                     "share/cmake/KyConvert/KyConvertConfigVersion.cmake"})
+                                     "ky-convert.txt", module + "KyConvertConfig.cmake",
+                                     module + "KyConvertConfigVersion.cmake"})
             with open(WINDOWS, "rb") as f:
                 self.assertEqual(archive.read(top + "bin/ky-convert.exe"), f.read())
             config = archive.read(top + "share/cmake/KyConvert/KyConvertConfig.cmake").decode()
