@@ -72,9 +72,11 @@ AppCommand parseAppCommand(std::span<const std::string_view> args) {
 
 std::string appHelpText() {
   return "Usage: ky [FICHIER]\n"
-         "Ouvre la fenêtre de Ky, qui convertit une planche de sprites gray4 (bitmap\n"
-         "Windows, sprites empilés de haut en bas) en source assembleur 68000.\n"
-         "FICHIER est ouvert au démarrage comme par « Ouvrir », en mode 32x32.\n"
+         "Ouvre la fenêtre de Ky, qui convertit une planche de sprites en quatre gris\n"
+         "(image BMP, PNG ou GIF, sprites empilés de haut en bas) en source assembleur\n"
+         "68000.\n"
+         "FICHIER est ouvert au démarrage comme par « Ouvrir »: en mode 16x16 si l'image\n"
+         "a 16 pixels de large, en mode 32x32 sinon.\n"
          "\n"
          "Options:\n"
          "  -h, --help     affiche cette aide\n"

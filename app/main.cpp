@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
   // Opened once the window is up, so that it shows at once whatever the size of the sheet.
   if (!command.file.empty()) {
     const QString file = QString::fromLocal8Bit(command.file.c_str());
-    QTimer::singleShot(0, &window, [&window, file] { window.openFile(file); });
+    QTimer::singleShot(0, &window, [&window, file] { window.openStartFile(file); });
   }
   return QApplication::exec();
 }

@@ -1,11 +1,14 @@
-// "Créer" on a 20,000-sprite 16×16 sheet in the real window (offscreen), against the time the
-// output box alone takes to receive the same text. Interleaved rounds, medians.
+// "Créer" on a 20,000-sprite 16×16 sheet in the real window (offscreen), against the time a bare
+// QPlainTextEdit (the output box's own, without Ky's filling) takes to receive the same text.
+// Interleaved rounds, medians.
 //
 //   create_bench [--runs N] [--sprites N]
 //
-// Prints the split (load, conversion, progress, text box) and exits 1 when Create takes more than
-// 1.2 × the text box alone.
+// Prints the split (load, conversion, progress, text box) and the longest time the window went
+// unpainted during Create, and exits 1 when Create takes more than 1.2 × the text box alone or
+// leaves the window unpainted for more than 100 ms.
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +32,29 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The times the window's widgets are painted, while on.
+class PaintClock final : public QObject {
+ public:
+  bool on = false;
+  std::vector<Clock::time_point> paints;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (on && event->type() == QEvent::Paint) paints.push_back(Clock::now());
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The longest stretch from start to end without a paint.
+double longestUnpainted(Clock::time_point start, Clock::time_point end,
+                        const std::vector<Clock::time_point>& paints) {
+  double longest = 0;
+  Clock::time_point last = start;
+  for (const Clock::time_point p : paints) {
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(p - last).count());
+    last = p;
+  }
+  return std::max(longest, std::chrono::duration<double, std::milli>(end - last).count());
 }
 
 double median(std::vector<double> v) {
@@ -85,7 +111,9 @@ int main(int argc, char* argv[]) {
     file.write(sheet(sprites));
   }
 
-  std::vector<double> load, convertQuiet, convertProgress, textBox, create;
+  std::vector<double> load, convertQuiet, convertProgress, textBox, create, unpainted;
+  PaintClock clock;
+  app.installEventFilter(&clock);
   for (int round = 0; round < runs; ++round) {
     ky::Form1 form;
     form.Option6->click();
@@ -104,12 +132,13 @@ int main(int argc, char* argv[]) {
     std::string text = ky::convertSheet(form.sheetPicture(), count, settings, quiet);
     convertQuiet.push_back(since(t));
 
-    // The output box alone taking the same text, in a fresh window.
+    // A bare QPlainTextEdit taking the same text in one go: the output box of a fresh window,
+    // its base class's setPlainText.
     {
       ky::Form1 other;
       other.show();
       t = Clock::now();
-      other.text2->setOutputText(QString::fromStdString(text));
+      other.text2->QPlainTextEdit::setPlainText(QString::fromStdString(text));
       textBox.push_back(since(t));
     }
     text = std::string();
@@ -122,9 +151,14 @@ int main(int argc, char* argv[]) {
       converting = since(start);
       return out;
     });
+    clock.paints.clear();
+    clock.on = true;
     t = Clock::now();
     form.Command2->click();
+    const Clock::time_point done = Clock::now();
+    clock.on = false;
     create.push_back(since(t));
+    unpainted.push_back(longestUnpainted(t, done, clock.paints));
     convertProgress.push_back(converting);
   }
 
@@ -136,8 +170,10 @@ int main(int argc, char* argv[]) {
   std::printf(
       "  progress and preview     %8.1f  (conversion with the window's observer - without)\n",
       observedMs - quietMs);
-  std::printf("  text box alone           %8.1f\n", boxMs);
+  std::printf("  bare QPlainTextEdit      %8.1f\n", boxMs);
   std::printf("  Create                   %8.1f\n", createMs);
-  std::printf("  Create / text box        %8.2f  (budget 1.20)\n", createMs / boxMs);
-  return createMs <= 1.2 * boxMs ? 0 : 1;
+  std::printf("  Create / QPlainTextEdit  %8.2f  (budget 1.20)\n", createMs / boxMs);
+  const double unpaintedMs = *std::max_element(unpainted.begin(), unpainted.end());
+  std::printf("  longest unpainted        %8.1f  (budget 100, the worst round)\n", unpaintedMs);
+  return createMs <= 1.2 * boxMs && unpaintedMs <= 100 ? 0 : 1;
 }

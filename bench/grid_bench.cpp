@@ -1,8 +1,8 @@
 // Reading a grid against reading the same pixels as a column, on one thread: 32,768 sprites of
-// 16×16 (a column 16 wide, a grid of 64 cells a row) and 8,192 of 32×32 (32 cells a row), each an
-// 8-bit bitmap of 8 Mi pixels. The read is what a grid changes: cutting the cells, counting and
-// converting a picture decoded beforehand; the decoding (a grid's keeps every column) is timed
-// alone, and on the road followed by the read. Each round times every case once, the order
+// 16×16 (a column 16 wide, a grid of 64 cells a row) and 8,192 of 32×32 (32 cells a row), each a
+// bitmap of 8 Mi pixels, 8-, 24- and 32-bit. The read is what a grid changes: cutting the cells,
+// counting and converting a picture decoded beforehand; the decoding (a grid's keeps every column)
+// is timed alone, and on the road followed by the read. Each round times every case once, the order
 // reversed every other round, so that the machine's load weighs on each alike; the medians, the
 // grid's ratio to the column and the load are printed. A grid's read should cost at most 1.1×
 // the column's.
@@ -40,14 +40,18 @@ std::uint8_t entryAt(int edge, int n, int x, int y) {
   return static_cast<std::uint8_t>(1 + (x / 3 + y / 4 + n) % 4);
 }
 
-// An 8-bit bitmap of the sprites, `across` of them a row.
-std::vector<std::uint8_t> sheet(int edge, int across) {
+constexpr std::uint32_t kColours[] = {0xFF00FFu, 0xFFFFFFu, 0xC0C0C0u, 0x808080u, 0x000000u};
+
+// A bitmap of the sprites, `across` of them a row: 8 bits a pixel (the colours as its palette),
+// 24 or 32.
+std::vector<std::uint8_t> sheet(int edge, int across, int bpp) {
   const int sprites = kPixels / (edge * edge);
   const int width = edge * across;
   const int height = edge * (sprites / across);
   std::vector<std::uint8_t> out = {'B', 'M'};
-  const std::uint32_t offset = 54 + 5 * 4;
-  put32(out, offset + static_cast<std::uint32_t>(width * height));
+  const std::uint32_t offset = bpp == 8 ? 54 + 5 * 4 : 54;
+  const int stride = (width * bpp / 8 + 3) / 4 * 4;
+  put32(out, offset + static_cast<std::uint32_t>(stride * height));
   put32(out, 0);
   put32(out, offset);
   put32(out, 40);
@@ -55,16 +59,24 @@ std::vector<std::uint8_t> sheet(int edge, int across) {
   put32(out, static_cast<std::uint32_t>(height));
   out.push_back(1);
   out.push_back(0);
-  out.push_back(8);
+  out.push_back(static_cast<std::uint8_t>(bpp));
   out.push_back(0);
-  for (int i = 0; i < 6; ++i) put32(out, i == 4 ? 5 : 0);
-  for (const std::uint32_t c : {0xFF00FFu, 0xFFFFFFu, 0xC0C0C0u, 0x808080u, 0x000000u})
-    put32(out, c);
+  for (int i = 0; i < 6; ++i) put32(out, i == 4 && bpp == 8 ? 5 : 0);
+  if (bpp == 8) {
+    for (const std::uint32_t c : kColours) put32(out, c);
+  }
   for (int row = height - 1; row >= 0; --row) {
     for (int x = 0; x < width; ++x) {
       const int n = (row / edge) * across + x / edge;
-      out.push_back(entryAt(edge, n, x % edge, row % edge));
+      const std::uint8_t entry = entryAt(edge, n, x % edge, row % edge);
+      if (bpp == 8) {
+        out.push_back(entry);
+      } else {
+        for (int k = 0; k < bpp / 8; ++k)
+          out.push_back(static_cast<std::uint8_t>(kColours[entry] >> (8 * k)));
+      }
     }
+    out.resize(out.size() + static_cast<std::size_t>(stride - width * bpp / 8));
   }
   return out;
 }
@@ -125,30 +137,35 @@ int main(int argc, char** argv) {
   struct Layout {
     ky::SpriteSize size;
     int across;
+    int bpp;
     std::vector<std::uint8_t> column, grid;
     ky::Picture columnPicture, gridPicture;
   };
   std::vector<Layout> layouts;
-  for (const auto& [size, across] :
-       {std::pair{ky::SpriteSize::Small, 64}, {ky::SpriteSize::Large, 32}}) {
-    Layout& l = layouts.emplace_back();
-    l.size = size;
-    l.across = across;
-    l.column = sheet(ky::edge(size), 1);
-    l.grid = sheet(ky::edge(size), across);
-    l.columnPicture = decode(l.column, false);
-    l.gridPicture = decode(l.grid, true);
-    CheckingSink fromColumn, fromGrid;
-    read(l.columnPicture, size, false, fromColumn);
-    read(l.gridPicture, size, true, fromGrid);
-    if (fromColumn.bytes != fromGrid.bytes || fromColumn.sum != fromGrid.sum) {
-      std::fprintf(stderr, "grid_bench: the grid's text is not the column's\n");
-      return 1;
+  for (const int bpp : {8, 24, 32}) {
+    for (const auto& [size, across] :
+         {std::pair{ky::SpriteSize::Small, 64}, {ky::SpriteSize::Large, 32}}) {
+      Layout& l = layouts.emplace_back();
+      l.size = size;
+      l.across = across;
+      l.bpp = bpp;
+      l.column = sheet(ky::edge(size), 1, bpp);
+      l.grid = sheet(ky::edge(size), across, bpp);
+      l.columnPicture = decode(l.column, false);
+      l.gridPicture = decode(l.grid, true);
+      CheckingSink fromColumn, fromGrid;
+      read(l.columnPicture, size, false, fromColumn);
+      read(l.gridPicture, size, true, fromGrid);
+      if (fromColumn.bytes != fromGrid.bytes || fromColumn.sum != fromGrid.sum) {
+        std::fprintf(stderr, "grid_bench: the grid's text is not the column's\n");
+        return 1;
+      }
     }
   }
   std::vector<Case> cases;
   for (const Layout& l : layouts) {
-    const std::string edge = std::to_string(ky::edge(l.size));
+    const std::string edge =
+        std::to_string(ky::edge(l.size)) + " " + std::to_string(l.bpp) + "-bit";
     const auto readCase = [&l](bool grid) {
       return [&l, grid] {
         CountingSink sink;

@@ -5,9 +5,12 @@
 #include <gif_lib.h>
 #include <spng.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -115,6 +118,24 @@ void wholeCensus(benchmark::State& state) {
   }
 }
 
+// A PNG of pixels in the file's own format, written by libspng.
+std::vector<std::uint8_t> encodePng(spng_ihdr ihdr, std::vector<std::uint8_t>& pixels,
+                                    spng_plte* plte = nullptr) {
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_set_ihdr(ctx, &ihdr);
+  if (plte != nullptr) spng_set_plte(ctx, plte);
+  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
+    throw std::runtime_error("spng_encode_image");
+  std::size_t length = 0;
+  int error = 0;
+  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &length, &error));
+  spng_ctx_free(ctx);
+  std::vector<std::uint8_t> out(buffer, buffer + length);
+  std::free(buffer);
+  return out;
+}
+
 // PNGs of 16 Mpx: the tall sheet above (every column kept) and a 4096 × 4096 one of the same
 // sprites (32 of its columns kept), RGBA 8 as image editors save them, written by libspng.
 std::vector<std::uint8_t> pngSheet(int shape) {
@@ -130,19 +151,7 @@ std::vector<std::uint8_t> pngSheet(int shape) {
                      static_cast<std::uint8_t>(c), 255});
     }
   }
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
-  spng_set_ihdr(ctx, &ihdr);
-  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
-    throw std::runtime_error("spng_encode_image");
-  std::size_t length = 0;
-  int error = 0;
-  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &length, &error));
-  spng_ctx_free(ctx);
-  std::vector<std::uint8_t> out(buffer, buffer + length);
-  std::free(buffer);
-  return out;
+  return encodePng({width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0}, pixels);
 }
 
 // libspng alone, the way a program usually calls it: the whole picture as RGBA 8 at once.
@@ -170,6 +179,82 @@ void kyPng(benchmark::State& state) {
     ky::Picture picture = ky::decodePng(file);
     benchmark::DoNotOptimize(picture.row(0));
   }
+}
+
+// The tall sheet as an indexed PNG of 1, 2, 4 or 8 bits: the five colours as its palette, each
+// pixel's index folded to the depth.
+std::vector<std::uint8_t> palettePngSheet(int depth) {
+  static constexpr std::uint32_t kColours[] = {0xFF00FF, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
+  const auto entries = std::min<std::size_t>(std::size(kColours), std::size_t{1} << depth);
+  const std::size_t rowBytes = (std::size_t{kWidth} * static_cast<std::size_t>(depth) + 7) / 8;
+  std::vector<std::uint8_t> pixels(rowBytes * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::size_t i = 0;
+      while (kColours[i] != colourAt(x, y)) ++i;
+      const std::size_t bit = static_cast<std::size_t>(x * depth);
+      pixels[static_cast<std::size_t>(y) * rowBytes + bit / 8] |= static_cast<std::uint8_t>(
+          (i % entries) << (8 - static_cast<std::size_t>(depth) - bit % 8));
+    }
+  }
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{kWidth, kHeight, static_cast<std::uint8_t>(depth), SPNG_COLOR_TYPE_INDEXED, 0,
+                 0,      0};
+  spng_set_ihdr(ctx, &ihdr);
+  spng_plte plte{};
+  plte.n_entries = static_cast<std::uint32_t>(entries);
+  for (std::size_t i = 0; i < entries; ++i) {
+    plte.entries[i] = {static_cast<std::uint8_t>(kColours[i] >> 16),
+                       static_cast<std::uint8_t>(kColours[i] >> 8),
+                       static_cast<std::uint8_t>(kColours[i]), 0xFF};
+  }
+  return encodePng(
+      {kWidth, kHeight, static_cast<std::uint8_t>(depth), SPNG_COLOR_TYPE_INDEXED, 0, 0, 0}, pixels,
+      &plte);
+}
+
+// Ky's reader on an indexed sheet against libspng alone decoding the whole picture in the file's
+// own format (packed indices, nothing looked up) into fresh memory, as a program decoding a file
+// once does (Ky's picture is fresh too), each iteration timing both, the order alternating: the
+// iteration's time is Ky's, `ratio` the median of Ky / libspng per iteration.
+void palettePng(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = palettePngSheet(static_cast<int>(state.range(0)));
+  const auto libspng = [&] {
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, file.data(), file.size());
+    std::size_t size = 0;
+    spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size);
+    const std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[size]);
+    if (spng_decode_image(ctx, image.get(), size, SPNG_FMT_PNG, 0) != 0)
+      state.SkipWithError("spng_decode_image");
+    spng_ctx_free(ctx);
+    benchmark::DoNotOptimize(image.get());
+  };
+  const auto ky = [&] {
+    ky::Picture picture = ky::decodePng(file);
+    benchmark::DoNotOptimize(picture.row(0));
+  };
+  const auto timed = [](const auto& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> ratios;
+  double alone = 0;
+  for (auto _ : state) {
+    const bool kyFirst = ratios.size() % 2 == 0;
+    const double first = kyFirst ? timed(ky) : timed(libspng);
+    const double second = kyFirst ? timed(libspng) : timed(ky);
+    const double kyTime = kyFirst ? first : second;
+    const double libspngTime = kyFirst ? second : first;
+    state.SetIterationTime(kyTime);
+    ratios.push_back(kyTime / libspngTime);
+    alone += libspngTime;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+  state.counters["libspng_ms"] = 1000 * alone / static_cast<double>(ratios.size());
 }
 
 // The same sheet as a GIF, width × (16 Mpx / width), no side past 65,535: 512 wide, or square;
@@ -254,6 +339,14 @@ void decodeGifSheet(benchmark::State& state) {
 
 BENCHMARK(libspngAlone)->ArgName("tall0_square1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(kyPng)->ArgName("tall0_square1")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(palettePng)
+    ->ArgName("depth")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(giflibAlone)->ArgName("width")->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeGifSheet)->ArgName("width")->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);

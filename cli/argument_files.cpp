@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "engine/saved_text.h"
 #include "platform/file_calls.h"
 
 namespace ky {
@@ -53,7 +54,11 @@ std::string_view trimmed(std::string_view line) {
 std::optional<std::string> appendFile(const std::string& path, std::vector<std::string>& out) {
   const FileText file = readSmallFile(path);
   if (file.error) return path + ": " + *file.error;
-  const std::string_view text = file.text;
+  const std::string_view text = withoutByteOrderMark(file.text);
+  if (const std::size_t line = lineWithNul(text)) {
+    return path + ":" + std::to_string(line) +
+           ": octet nul dans un fichier d'arguments: enregistrez-le comme texte";
+  }
   std::size_t start = 0;
   bool endOfOptions = false;
   for (int number = 1; start < text.size(); ++number) {
@@ -98,6 +103,7 @@ ExpandedArguments expandArgumentFiles(std::span<const std::string_view> args) {
       result.error = std::move(error);
       return result;
     }
+    result.files.emplace_back(arg.substr(1));
   }
   return result;
 }

@@ -15,6 +15,7 @@ namespace ky {
 // any other; within a file a line starting with '@' is an error.
 struct ExpandedArguments {
   std::vector<std::string> args;
+  std::vector<std::string> files;  // the @files read, in order
   // What stopped the reading, one line: "FILE: REASON" or "FILE:LINE: REASON".
   std::optional<std::string> error;
 };

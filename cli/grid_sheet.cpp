@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/short_list.h"
+#include "engine/sprite_sheet.h"
+
 namespace ky {
 
 GridSource cutGrid(const PixelSource& picture, SpriteSize size, const SheetOptions& options,
@@ -25,21 +28,64 @@ GridSource cutGrid(const PixelSource& picture, SpriteSize size, const SheetOptio
   return grid;
 }
 
+namespace {
+
+// "n'a que 8 pixels de large", "n'a qu'une ligne de haut".
+std::string onlyPart(int n, const char* one, const char* many, const char* extent) {
+  return (n == 1 ? std::string("n'a qu'") + one : "n'a que " + std::to_string(n) + " " + many) +
+         " " + extent;
+}
+
+}  // namespace
+
+std::vector<std::string> columnWarnings(const PixelSource& picture, SpriteSize size, int count) {
+  const int s = edge(size);
+  const int width = picture.width();
+  const int lastRows = picture.height() % s;
+  std::vector<std::string> lines = validateSheet(picture, size, count).warnings;
+  // The window's lines, each told what came of it and what to do.
+  for (std::string& line : lines) {
+    if (line.ends_with('.')) line.pop_back();
+    if (line.starts_with("Attention: la largeur")) {
+      line += ": seules les " + std::to_string(s) + " premières de ses " + std::to_string(width) +
+              " colonnes sont lues; pour des sprites côte à côte, ajoutez --grid.";
+    } else {
+      const std::string rows = lastRows == 1
+                                   ? "sa première ligne"
+                                   : "ses " + std::to_string(lastRows) + " premières lignes";
+      line += std::string(": ") + (count > 1 ? "le dernier sprite" : "le sprite") + " n'a que " +
+              rows + ", le reste est transparent; donnez à l'image une hauteur multiple de " +
+              std::to_string(s) + ".";
+    }
+  }
+  return lines;
+}
+
 std::vector<std::string> gridWarnings(const PixelSource& picture, SpriteSize size) {
   const int s = edge(size);
-  const std::string multiple = " n'est pas un multiple de " + std::to_string(s) + " pixels.";
+  const std::string multiple = " n'est pas un multiple de " + std::to_string(s) + " pixels: ";
+  const int columns = picture.width() % s;
+  const int rows = picture.height() % s;
   std::vector<std::string> lines;
-  if (picture.width() % s != 0) lines.push_back("Attention: la largeur de l'image" + multiple);
-  if (picture.height() % s != 0) lines.push_back("Attention: la hauteur de l'image" + multiple);
+  if (columns != 0)
+    lines.push_back("Attention: la largeur de l'image" + multiple +
+                    "la dernière colonne de cellules " +
+                    onlyPart(columns, "un pixel", "pixels", "de large") +
+                    ", le reste est transparent; donnez à l'image une largeur multiple de " +
+                    std::to_string(s) + ".");
+  if (rows != 0)
+    lines.push_back("Attention: la hauteur de l'image" + multiple +
+                    "la dernière rangée de cellules " +
+                    onlyPart(rows, "une ligne", "lignes", "de haut") +
+                    ", le reste est transparent; donnez à l'image une hauteur multiple de " +
+                    std::to_string(s) + ".");
   return lines;
 }
 
 std::string skippedLine(const std::vector<int>& skipped) {
-  std::string line = skipped.size() > 1 ? "cellules sans pixel visible ignorées: "
-                                        : "cellule sans pixel visible ignorée: ";
-  for (std::size_t i = 0; i < skipped.size(); ++i)
-    line += (i == 0 ? "" : ", ") + std::to_string(skipped[i]);
-  return line;
+  return (skipped.size() > 1 ? "cellules sans pixel visible ignorées: "
+                             : "cellule sans pixel visible ignorée: ") +
+         numberList(skipped);
 }
 
 std::optional<std::string> narrowSheetWarning(int width, SpriteSize size) {

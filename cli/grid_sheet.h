@@ -15,8 +15,13 @@ namespace ky {
 GridSource cutGrid(const PixelSource& picture, SpriteSize size, const SheetOptions& options,
                    std::vector<int>& skipped);
 
+// A column's sheet warnings, the window's report lines each with what came of it and what to do
+// ("…: seules les 16 premières de ses 32 colonnes sont lues; pour des sprites côte à côte, ajoutez
+// --grid.").
+std::vector<std::string> columnWarnings(const PixelSource& picture, SpriteSize size, int count);
+
 // A grid's sheet warnings in place of the column's: a width or a height that is not a multiple
-// of the sprites' edge, one line each.
+// of the sprites' edge, one line each, with the cells it cuts and what to do.
 std::vector<std::string> gridWarnings(const PixelSource& picture, SpriteSize size);
 
 // "cellules sans pixel visible ignorées: 3, 7, 8": what --skip-empty left out, in one line.

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "engine/parallel/task_pool.h"
+#include "platform/file_calls.h"
 #include "platform/process_setup.h"
 
 namespace ky {
 
-int jobThreads(int jobs) {
+int jobThreads(int jobs, std::uint64_t inputBytes) {
   if (jobs > 0) return jobs;
   // Each thread reserves address space of its own (a stack, an allocator arena: some 70 MB),
   // which a limit on it (ulimit -v) counts though little of it is used; under such a limit the
@@ -17,7 +18,18 @@ int jobThreads(int jobs) {
   // machine's: threads past them only wait for each other.
   const int usable = platform::usableProcessors();
   const int processors = usable > 0 ? std::clamp(usable, 1, hardwareThreads()) : hardwareThreads();
-  return std::min(processors, kMostDefaultThreads);
+  return inputBytes >= kEveryThreadBytes ? processors : std::min(processors, kMostDefaultThreads);
+}
+
+std::uint64_t inputBytes(const std::vector<std::string>& paths) {
+  std::uint64_t total = 0;
+  for (const std::string& path : paths) {
+    platform::FileStatus status;
+    if (path != "-" && platform::statusAt(path, status) == 0 &&
+        status.type == platform::FileType::Regular)
+      total += status.size;
+  }
+  return total;
 }
 
 }  // namespace ky

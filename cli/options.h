@@ -1,13 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/colour_options.h"
-#include "cli/reverse_command.h"
 #include "cli/sheet_options.h"
 #include "engine/convert_settings.h"
 
@@ -24,32 +21,19 @@ struct ConvertOptions {
   SheetOptions sheet;    // grids and how the size is found
   ColourOptions colour;  // the user's shades, snapping, the preview
 
-  bool nameFromFile = false;             // each picture's sprites named after its file
-  std::optional<std::string> depfile;    // -M: a make rule from the target to the pictures
-  std::optional<std::string> depTarget;  // -MT: the rule's target instead of -o's file
-  bool depPhony = false;                 // -MP: a rule with no prerequisites for each picture
-  bool watch = false;                    // convert again each time a picture is saved
-  std::optional<std::string> header;     // --lang c: the declarations' file
-  bool binaryToStandardOutput = false;   // --binary -o -: refused on a terminal
+  bool nameFromFile = false;               // each picture's sprites named after its file
+  std::optional<std::string> depfile;      // -M: a make rule from the target to the pictures
+  std::optional<std::string> depTarget;    // -MT: the rule's target instead of -o's file
+  bool depPhony = false;                   // -MP: a rule with no prerequisites for each picture
+  bool watch = false;                      // convert again each time a picture is saved
+  std::optional<std::string> header;       // --lang c: the declarations' file
+  bool binaryToStandardOutput = false;     // --binary -o -: refused on a terminal
+  std::optional<std::string> shadesFile;   // the palette file --shades read, if it named one
+  std::vector<std::string> argumentFiles;  // the @files the command line was read from
 };
-
-struct CommandLine {
-  enum class Action { Convert, Reverse, Help, Version, UsageError };
-  Action action = Action::UsageError;
-  ConvertOptions options;  // for Convert
-  ReverseOptions reverse;  // for Reverse
-  std::string error;       // for UsageError: one line, without the program name
-};
-
-// Parses the arguments that follow the program name. Never throws for bad input: a usage error is
-// a result.
-CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 // The settings for a sheet of `count` sprites: per-sprite names past the last one given are the
 // names the window lists after opening.
 ConvertSettings settingsForSheet(const ConvertOptions& options, int count);
-
-std::string helpText();
-std::string versionText();
 
 }  // namespace ky

@@ -1,5 +1,6 @@
 #include "cli/output_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -19,23 +20,8 @@
 namespace ky {
 namespace {
 
-// Large enough that the system calls do not show, small enough to stay in the cache.
-constexpr std::size_t kSinkBuffer = 1 << 20;
-// Pieces this large (chunks made on threads) go out as they are: copying them into the buffer
-// would cost more than the system call it saves.
-constexpr std::size_t kDirectPiece = 64 << 10;
-// A pipe this large takes a chunk in one write where the default 64 KiB wakes the reader for
-// every 16 pages; the system's limit for unprivileged users is 1 MiB by default.
-constexpr int kPipeBytes = 1 << 20;
-
 using platform::FileStatus;
 using platform::FileType;
-
-// Grows a pipe's buffer towards kPipeBytes where the system allows it; a pipe that cannot grow
-// works as it is.
-void widenPipe(int fd) {
-  platform::widenPipe(fd, kPipeBytes);
-}
 
 std::string parentOf(const std::string& path) {
   return platform::folderOf(path);
@@ -55,8 +41,21 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// The named temporary file is removed on an interruption (Ctrl+C, SIGTERM, SIGHUP).
+// The named temporary files are removed on an interruption (Ctrl+C, SIGTERM, SIGHUP).
 using SignalCleanup = platform::InterruptCleanup;
+
+// The one name of a slot that the signals remove.
+class PendingName {
+ public:
+  PendingName(SignalCleanup& cleanup, std::size_t slot) : cleanup_(&cleanup), slot_(slot) {}
+  // False when the name does not fit the prepared room.
+  bool arm(const std::string& name) { return cleanup_->arm(slot_, name); }
+  void disarm() { cleanup_->disarm(slot_); }
+
+ private:
+  SignalCleanup* cleanup_;
+  std::size_t slot_;
+};
 
 // ---- where the text goes
 // -------------------------------------------------------------------------
@@ -178,7 +177,7 @@ void removeLeftovers(const std::string& folder, const std::string& prefix) {
 
 // The unnamed file's name beside the target, armed for the signals until the rename.
 std::string nameUnnamed(int fd, const std::string& folder, const std::string& prefix,
-                        SignalCleanup& cleanup) {
+                        PendingName& cleanup) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string name = folder + "/" + prefix + randomSuffix();
     if (!cleanup.arm(name)) throwIoError(ENAMETOOLONG);
@@ -191,7 +190,7 @@ std::string nameUnnamed(int fd, const std::string& folder, const std::string& pr
 }
 
 int openNamed(const std::string& folder, const std::string& prefix, std::string& temp,
-              SignalCleanup& cleanup) {
+              PendingName& cleanup) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     temp = folder + "/" + prefix + randomSuffix();
     // Armed before the file exists: a signal in between removes a name that is not there.
@@ -217,109 +216,87 @@ int openNamed(const std::string& folder, const std::string& prefix, std::string&
 
 // The new text is made beside the target, so a folder that takes no new file fails first.
 int openTemporary(const std::string& folder, const std::string& base, const std::string& prefix,
-                  std::string& temp, SignalCleanup& cleanup, std::optional<int>& unnamed) {
+                  std::string& temp, PendingName& cleanup, std::optional<int>& unnamed,
+                  std::string_view option) {
   try {
     unnamed = openUnnamed(folder);
     // Locked before it has a name, so that no other run takes it for a leftover.
-    if (unnamed)
-      platform::lockExclusive(*unnamed, true);  // where there are no locks, none is needed
+    // Where there are no locks, none is needed.
+    if (unnamed) platform::lockExclusive(*unnamed, true);
     return unnamed ? *unnamed : openNamed(folder, prefix, temp, cleanup);
   } catch (const OutputError&) {
     throw;
   } catch (const IoError& e) {
-    throw OutputError(folder, "impossible d'y créer le fichier temporaire de " + base + " (" +
-                                  e.what() + "); indiquez avec -o un dossier où écrire");
+    const std::string in = folder == "." ? "le dossier courant" : folder;
+    throw OutputError("", "impossible d'écrire " + base + " dans " + in + " (" + e.what() +
+                              "); indiquez avec " + std::string(option) +
+                              " un dossier où vous pouvez écrire");
   }
 }
 
-void replaceRegular(const Target& target, const std::function<void(TextSink&)>& produce) {
-  const std::string folder = parentOf(target.path);
-  const std::string base = baseOf(target.path);
-  const std::string prefix = temporaryPrefix(folder, base);
-  removeLeftovers(folder, prefix);
-  SignalCleanup cleanup;
-  std::string temp;
-  std::optional<int> unnamed;
-  Descriptor file(openTemporary(folder, base, prefix, temp, cleanup, unnamed));
-  try {
-    // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
-    // as its owner.
-    if (target.info && platform::setPermissions(file.get(), target.info->permissions) != 0)
-      throwIoError(errno);
-    writeThrough(file.get(), produce);
-    if (platform::syncFile(file.get()) != 0) throwIoError(errno);
-    // A name only now that the text is complete; a signal before the rename removes it.
-    if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, cleanup);
-    if (file.close() != 0) throwIoError(errno);
-    if (platform::renameFile(temp, target.path) != 0) {
-      if (errno != ETXTBSY) throwIoError(errno);
-      throw OutputError(target.path,
-                        "ouvert dans un autre programme, il n'a pas changé; "
-                        "fermez-le là puis relancez la commande");
-    }
-    cleanup.disarm();
-  } catch (const OutputError&) {
-    if (!temp.empty()) platform::removeFile(temp);
-    throw;
-  } catch (const IoError& e) {
-    if (!temp.empty()) platform::removeFile(temp);
-    // Written, synced, named or renamed: the new text did not make it, the old one is there.
-    throw OutputError(temp.empty() ? folder : temp, "fichier temporaire de " + base +
-                                                        " inachevé (" + e.what() + "); " +
-                                                        target.path + " n'a pas changé");
-  } catch (...) {
-    if (!temp.empty()) platform::removeFile(temp);
-    throw;
-  }
-  // The rename is durable only once the folder is synced; the text is complete either way.
+// A new text that did not make it: the old file, if any, is as it was.
+OutputError notWhole(const std::string& target, const std::string& base, bool existed,
+                     std::string_view reason) {
+  const std::string kept =
+      existed ? "l'ancien " + base + " n'a pas changé" : "aucun fichier n'est créé";
+  return OutputError("", target + " n'a pas pu être écrit en entier (" + std::string(reason) +
+                             "); " + kept +
+                             ": libérez de la place ou changez de dossier, puis relancez");
+}
+
+void syncFolder(const std::string& folder) {
   const Descriptor dir(platform::openFolder(folder));
   if (dir.get() >= 0) platform::syncFile(dir.get());
 }
 
 }  // namespace
 
-void writeAll(int fd, std::string_view text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const long n = platform::writeSome(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throwIoError(errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+struct OutputBatch::Staged {
+  std::string target;  // links followed
+  std::string folder;
+  std::string base;
+  std::string temp;  // the complete new file's name beside it
+  bool existed;      // an old file is there
+  Descriptor file;   // held, and so locked, until it is put in place
+  PendingName pending;
+};
+
+struct OutputBatch::State {
+  SignalCleanup cleanup;
+  std::vector<std::unique_ptr<Staged>> staged;  // a descriptor each: not moved
+};
+
+OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {}
+
+OutputBatch::~OutputBatch() {
+  for (const std::unique_ptr<Staged>& staged : state_->staged) {
+    platform::removeFile(staged->temp);
+    staged->pending.disarm();
   }
 }
 
-DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
-  widenPipe(fd);
-  buffer_.reserve(kSinkBuffer);
-}
-
-void DescriptorSink::write(std::string_view piece) {
-  if (piece.size() >= kDirectPiece || buffer_.size() + piece.size() > kSinkBuffer) {
-    flush();
-    if (piece.size() >= kDirectPiece) {
-      writeAll(fd_, piece);
-      return;
-    }
+void OutputBatch::write(const std::optional<std::string>& path, std::string_view option,
+                        const std::function<void(TextSink&)>& produce) {
+  if (!path) {
+    DescriptorSink out(platform::kStandardOutputFd);
+    produce(out);
+    out.flush();
+    return;
   }
-  buffer_.append(piece);
-}
-
-void DescriptorSink::flush() {
-  writeAll(fd_, buffer_);
-  buffer_.clear();
-}
-
-void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {
-  // -o names the file itself, not the folder it goes in.
-  const auto folderGiven = [&path] {
-    throw OutputError(path, systemErrorText(EISDIR) + "; indiquez avec -o un nom de fichier");
+  // The option names the file itself, not the folder it goes in.
+  const auto folderGiven = [&path, option] {
+    throw OutputError(*path, systemErrorText(EISDIR) + "; indiquez avec " + std::string(option) +
+                                 " un nom de fichier");
   };
-  if (path.empty() || platform::lastSeparator(path) == path.size() - 1) folderGiven();
-  const Target target = resolve(path);
+  if (path->empty() || platform::lastSeparator(*path) == path->size() - 1) folderGiven();
+  const Target target = [&path, option] {
+    try {
+      return resolve(*path);
+    } catch (const IoError& e) {
+      throw OutputError(*path, std::string(e.what()) + "; indiquez avec " + std::string(option) +
+                                   " un fichier dans un dossier où vous pouvez écrire");
+    }
+  }();
   if (target.fd) {
     writeThrough(*target.fd, produce);
     return;
@@ -333,35 +310,120 @@ void replaceFile(const std::string& path, const std::function<void(TextSink&)>& 
     if (stream.close() != 0) throwIoError(errno);
     return;
   }
-  replaceRegular(target, produce);
+  const std::string folder = parentOf(target.path);
+  const std::string base = baseOf(target.path);
+  const std::string prefix = temporaryPrefix(folder, base);
+  removeLeftovers(folder, prefix);
+  PendingName pending(state_->cleanup, state_->staged.size());
+  std::string temp;
+  std::optional<int> unnamed;
+  Descriptor file(openTemporary(folder, base, prefix, temp, pending, unnamed, option));
+  try {
+    // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
+    // as its owner.
+    if (target.info && platform::setPermissions(file.get(), target.info->permissions) != 0)
+      throwIoError(errno);
+    writeThrough(file.get(), produce);
+    if (platform::syncFile(file.get()) != 0) throwIoError(errno);
+    // A name only now that the text is complete; a signal before the rename removes it.
+    if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, pending);
+  } catch (const IoError& e) {
+    if (!temp.empty()) platform::removeFile(temp);
+    pending.disarm();
+    // Written, synced or named: the new text did not make it, the old one is there.
+    throw notWhole(target.path, base, target.info.has_value(), e.what());
+  } catch (...) {
+    if (!temp.empty()) platform::removeFile(temp);
+    pending.disarm();
+    throw;
+  }
+  state_->staged.push_back(
+      std::unique_ptr<Staged>(new Staged{target.path, folder, base, temp, target.info.has_value(),
+                                         Descriptor(file.release()), pending}));
+}
+
+void OutputBatch::commit() {
+  std::vector<std::unique_ptr<Staged>>& staged = state_->staged;
+  const auto fail = [](const Staged& at, int error) {
+    throw notWhole(at.target, at.base, at.existed, systemErrorText(error));
+  };
+  // Everything that can fail before the first target is replaced.
+  for (const std::unique_ptr<Staged>& file : staged)
+    if (file->file.close() != 0) fail(*file, errno);
+  while (!staged.empty()) {
+    const Staged& file = *staged.front();
+    if (platform::renameFile(file.temp, file.target) != 0) {
+      if (errno != ETXTBSY) fail(file, errno);
+      // The temporaries go with the batch; the targets not yet replaced stay as they were.
+      throw OutputError(file.target,
+                        "ouvert dans un autre programme, il n'a pas changé; "
+                        "fermez-le là puis relancez la commande");
+    }
+    staged.front()->pending.disarm();
+    // The rename is durable only once the folder is synced; the text is complete either way.
+    syncFolder(file.folder);
+    staged.erase(staged.begin());
+  }
+}
+
+void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {
+  OutputBatch batch;
+  batch.write(path, "-o", produce);
+  batch.commit();
 }
 
 void writeResult(const std::optional<std::string>& path,
                  const std::function<void(TextSink&)>& produce) {
-  if (path) {
-    replaceFile(*path, produce);
-    return;
-  }
-  DescriptorSink out(platform::kStandardOutputFd);
-  produce(out);
-  out.flush();
+  OutputBatch batch;
+  batch.write(path, "-o", produce);
+  batch.commit();
 }
 
-bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
-                   std::string_view outOfMemory, const std::function<void(TextSink&)>& produce) {
+namespace {
+
+// A line that names its own files has no place before it.
+void tell(const OutputError& e) {
+  if (e.place().empty()) {
+    complain(e.what());
+  } else {
+    complain(e.place(), e.what());
+  }
+}
+
+}  // namespace
+
+bool deliverResult(OutputBatch& batch, const std::optional<std::string>& path,
+                   std::string_view option, std::string_view subject, std::string_view outOfMemory,
+                   const std::function<void(TextSink&)>& produce) {
   try {
-    writeResult(path, produce);
+    batch.write(path, option, produce);
   } catch (const std::bad_alloc&) {
     complain(subject, outOfMemory);
     return false;
   } catch (const OutputError& e) {
-    complain(e.place(), e.what());
+    tell(e);
     return false;
   } catch (const IoError& e) {
     complain(path ? std::string_view(*path) : kStandardOutput, e.what());
     return false;
   }
   return true;
+}
+
+bool commitOutputs(OutputBatch& batch) {
+  try {
+    batch.commit();
+  } catch (const OutputError& e) {
+    tell(e);
+    return false;
+  }
+  return true;
+}
+
+bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
+                   std::string_view outOfMemory, const std::function<void(TextSink&)>& produce) {
+  OutputBatch batch;
+  return deliverResult(batch, path, "-o", subject, outOfMemory, produce) && commitOutputs(batch);
 }
 
 }  // namespace ky

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "cli/descriptor_sink.h"
 #include "engine/text_sink.h"
 #include "picture/files/io_error.h"
 
 namespace ky {
 
-// A failed -o named by the place that failed (the folder, the temporary file) rather than the
-// target, which may well exist: what() says what could not be done there and what to do.
+// A failed output: what() says what could not be done, where, and what to do; place() is the
+// file the line is about, empty where what() names the file and its folder itself.
 class OutputError : public IoError {
  public:
   OutputError(std::string place, const std::string& reason)
@@ -23,23 +25,6 @@ class OutputError : public IoError {
   std::string place_;
 };
 
-// Writes all of text to fd, retrying short writes. Throws IoError.
-void writeAll(int fd, std::string_view text);
-
-// Passes text on to a descriptor in large writes, so that a conversion can stream its text
-// without holding it. Throws IoError.
-class DescriptorSink final : public TextSink {
- public:
-  explicit DescriptorSink(int fd);
-  void write(std::string_view piece) override;
-  // Writes what is still buffered; call it once the text is complete.
-  void flush();
-
- private:
-  int fd_;
-  std::string buffer_;
-};
-
 // Puts the text `produce` writes into its sink at path, so that a regular file there never holds a
 // partial text: the text goes to a new file in the same folder, is synced, then renamed over it,
 // keeping the old file's permission bits but set-user-ID and set-group-ID. The new file has no name
@@ -48,7 +33,7 @@ class DescriptorSink final : public TextSink {
 // and nothing is left beside it, but for a named file after SIGKILL, which the next call for the
 // same path removes. Links are followed to the file they name (a dangling one creates it); a pipe,
 // a device or a descriptor (/dev/stdout, /proc/self/fd/N) is written to straight, never replaced.
-// Throws IoError (an OutputError where the folder or the temporary file failed); produce's
+// Throws IoError (an OutputError where the file could not be made or written whole); produce's
 // exceptions pass through.
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce);
 
@@ -61,9 +46,41 @@ std::string temporaryPrefix(const std::string& folder, const std::string& base);
 void writeResult(const std::optional<std::string>& path,
                  const std::function<void(TextSink&)>& produce);
 
-// writeResult with its failures told on standard error instead: running out of memory as
+// A run's results, each written beside its target as replaceFile writes it, and all put in place
+// together by commit(): until then no target is replaced, and a batch dropped before it removes
+// what it wrote. Standard output, a descriptor, a pipe or a device cannot wait and is written at
+// once. One batch at a time.
+class OutputBatch {
+ public:
+  OutputBatch();
+  OutputBatch(const OutputBatch&) = delete;
+  OutputBatch& operator=(const OutputBatch&) = delete;
+  ~OutputBatch();
+
+  // The result produce makes, for path (standard output when none); option ("-o", "-M") names the
+  // file in messages. Throws IoError (an OutputError where the file could not be made or written
+  // whole); produce's exceptions pass through.
+  void write(const std::optional<std::string>& path, std::string_view option,
+             const std::function<void(TextSink&)>& produce);
+  // Puts every result written in place. Throws OutputError.
+  void commit();
+
+ private:
+  struct Staged;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// OutputBatch::write with its failures told on standard error instead: running out of memory as
 // outOfMemory about subject, a failed write about where the result was going. Returns whether the
 // result was written; produce's other exceptions pass through.
+bool deliverResult(OutputBatch& batch, const std::optional<std::string>& path,
+                   std::string_view option, std::string_view subject, std::string_view outOfMemory,
+                   const std::function<void(TextSink&)>& produce);
+// OutputBatch::commit, a failure told. Returns whether every result is in place.
+bool commitOutputs(OutputBatch& batch);
+
+// A single result (-o) written and put in place the same way.
 bool deliverResult(const std::optional<std::string>& path, std::string_view subject,
                    std::string_view outOfMemory, const std::function<void(TextSink&)>& produce);
 

@@ -1,22 +1,34 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
 #include "engine/convert_settings.h"
+#include "engine/grid_source.h"
 #include "engine/stacked_source.h"
+#include "picture/colours/colour_census.h"
+#include "picture/colours/shaded_picture.h"
 #include "picture/model/picture.h"
+#include "picture/preview/sheet_preview.h"
 
 namespace ky {
 
-// One picture of a run, as read.
+// One picture of a run: as read, and the view of it the options make.
 struct StackPart {
   std::string path;     // as given; "-" for standard input
   std::string subject;  // how messages name it
   Picture picture;
-  int count = 0;  // its sprites
+  std::optional<ShadedPicture> shaded;  // the user's shades or snapping; also for --preview
+  bool shadesRead = false;              // the conversion reads shaded, not the picture
+  std::optional<GridSource> grid;       // --grid: the cells kept
+  std::vector<int> skipped;             // --skip-empty: the cells left out, numbered from 1
+  int count = 0;                        // its sprites
+
+  // What the conversion reads of it.
+  const PixelSource& source() const;
 };
 
 // A message about one picture of the run.
@@ -25,11 +37,14 @@ struct PartMessage {
   std::string line;
 };
 
-// The pictures of a run read as one sheet (engine/stacked_source.h): one picture is itself.
+// The pictures of a run, each seen through the view the options make of it (its shades, its grid
+// cells), read as one sheet (engine/stacked_source.h): the sprites the same pictures pasted one
+// under the other give. One picture is itself.
 class PictureStack {
  public:
-  PictureStack(std::vector<StackPart> parts, SpriteSize size);
-  PictureStack(PictureStack&&) = delete;  // the stack points into parts_
+  // options.settings.size is the size they are read at.
+  PictureStack(std::vector<StackPart> parts, const ConvertOptions& options);
+  PictureStack(PictureStack&&) = delete;  // the views point into parts_
 
   const std::vector<StackPart>& parts() const { return parts_; }
   const PixelSource& source() const;
@@ -37,9 +52,14 @@ class PictureStack {
 
   // The part holding sprite n (from 1).
   std::size_t partOfSprite(int sprite) const;
+  // Where each sprite comes from, in order (--preview).
+  std::vector<SpriteOrigin> origins() const;
+  // --colours: the census of every picture, as of the pictures pasted one under the other.
+  ColourCensus census(const ColourMatching& matching) const;
 
  private:
   std::vector<StackPart> parts_;
+  SpriteSize size_;
   std::unique_ptr<StackedSource> stacked_;
 };
 
@@ -48,7 +68,8 @@ class PictureStack {
 std::string labelStem(const std::string& path);
 
 // --name-from-file: the per-sprite names of the stack, stem and number within its picture
-// (ships1 … ships3, hero1, hero2). A label two pictures would both make is a message about the
+// (ships1 … ships3, hero1, hero2), with a '_' between a stem's last digit and the number
+// (sheet16_1). A label two pictures would both make is a message about the
 // second one, naming the first; there is then nothing else.
 struct FileNames {
   std::vector<std::string> names;
@@ -56,9 +77,14 @@ struct FileNames {
 };
 FileNames namesFromFiles(const PictureStack& stack);
 
-// The warnings of the run, each about its picture, in the order they are told: per picture the
-// sheet report then the colours, then the names over the whole stack, each about the picture of
-// the first sprite it concerns (unused --sprite-name values about the last one).
-std::vector<PartMessage> stackWarnings(const PictureStack& stack, const ConvertOptions& options);
+// What the run tells about its pictures: notes (the cells --skip-empty left out, the colours
+// --snap took) and warnings, in the order they are told: per picture its sheet report then its
+// colours, then the names over the whole stack, each about the picture of the first sprite it
+// concerns (unused --sprite-name values about the last one).
+struct StackMessages {
+  std::vector<PartMessage> notes;
+  std::vector<PartMessage> warnings;
+};
+StackMessages stackMessages(const PictureStack& stack, const ConvertOptions& options);
 
 }  // namespace ky

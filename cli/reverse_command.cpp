@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/convert_command.h"
 #include "cli/diagnostics.h"
+#include "cli/exit_status.h"
 #include "cli/job_threads.h"
 #include "cli/output_file.h"
 #include "engine/parallel/task_pool.h"
-#include "engine/sprite_binary_reader.h"
+#include "engine/reverse/sprite_binary_reader.h"
 #include "picture/files/input_bytes.h"
 #include "picture/model/picture.h"
 #include "picture/reverse/reverse_text.h"
@@ -70,7 +70,7 @@ int reverseInput(const InputBytes& input, const std::string& subject,
   };
   std::optional<SpritePlanes> sprites;
   try {
-    sprites = options.binary ? readBinaryForBitmap(text, options.layout)
+    sprites = options.binary ? readBinaryForBitmap(text, options.layout, reading)
                              : readTextForBitmap(text, options.layout, reading);
   } catch (const SpriteBinaryError& e) {
     if (refuseIfChanged(input, subject)) return kExitBadInput;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/quoting.h"
+#include "engine/saved_text.h"
 #include "picture/files/input_bytes.h"
 #include "picture/files/io_error.h"
 
@@ -102,7 +103,7 @@ std::optional<PaletteForm> paletteForm(std::string_view value) {
 std::variant<std::vector<std::uint32_t>, std::string> paletteColours(PaletteForm form,
                                                                      std::string_view text,
                                                                      std::string_view name) {
-  const std::vector<std::string_view> all = lines(text);
+  const std::vector<std::string_view> all = lines(withoutByteOrderMark(text));
   std::vector<std::uint32_t> colours;
   std::size_t first = 0;
   if (form == PaletteForm::Gimp) {
@@ -116,6 +117,9 @@ std::variant<std::vector<std::uint32_t>, std::string> paletteColours(PaletteForm
              quoted("JASC-PAL");
     first = 3;  // the version, then the count, which the colours that follow are checked against
   }
+  if (const std::size_t nul = lineWithNul(text); nul != 0)
+    return quoted(name) + ", ligne " + std::to_string(nul) +
+           ": octet nul, une palette est du texte: vérifiez le fichier";
   for (std::size_t i = first; i < all.size(); ++i) {
     const std::string_view line = all[i];
     if (line.empty()) continue;
@@ -161,6 +165,9 @@ std::variant<ShadeSet, std::string> shadesFrom(const std::vector<std::uint32_t>&
   std::stable_sort(shades.rgb.begin(), shades.rgb.end(),
                    [](std::uint32_t a, std::uint32_t b) { return lightness(a) > lightness(b); });
   for (std::size_t i = 0; i + 1 < shades.rgb.size(); ++i) {
+    if (shades.rgb[i] == shades.rgb[i + 1])
+      return hexColour(shades.rgb[i]) + " est deux fois parmi les couleurs " + std::string(source) +
+             ": il en faut quatre différentes; remplacez l'une des deux";
     if (lightness(shades.rgb[i]) == lightness(shades.rgb[i + 1]))
       return hexColour(shades.rgb[i]) + " et " + hexColour(shades.rgb[i + 1]) +
              " ont la même clarté (luma 0,299 R + 0,587 G + 0,114 B): l'ordre du plus clair au "
@@ -174,7 +181,8 @@ std::variant<ShadeSet, std::string> parseShades(std::string_view value) {
   if (!form) {
     auto colours = listedColours(value);
     if (auto* error = std::get_if<std::string>(&colours)) return std::move(*error);
-    return shadesFrom(std::get<std::vector<std::uint32_t>>(colours), "données");
+    const auto& listed = std::get<std::vector<std::uint32_t>>(colours);
+    return shadesFrom(listed, listed.size() == 1 ? "donnée" : "données");
   }
   const std::string path(value);
   std::string text;

@@ -7,8 +7,9 @@
 
 namespace ky {
 
-// --watch: converts, then converts again each time one of the pictures is saved, whether the
-// editor rewrites the file or renames a new one over it, a burst of writes counting once. Each
+// --watch: converts, then converts again each time one of the files it read (a picture, an
+// @file, the palette) is saved, whether the editor rewrites the file or renames a new one over
+// it, a burst of writes counting once. Each
 // run writes -o as any run does, so a failing one leaves the last good text; each ends in one
 // line on standard error. SIGINT (Ctrl+C), SIGTERM and SIGHUP end it after the run under way,
 // with status 0. Returns the exit status.

@@ -57,6 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE "${KY_DEBIAN_REVISION}")
 set(CPACK_DEBIAN_PACKAGE_SOURCE ky)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The same place as the AppStream data's home page.
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/kydevelopers/ky")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
@@ -74,6 +76,8 @@ one above the other, into dc.w / dc.l lines for the Graphlib and Genlib
 libraries of 68000 programs, and such lines back into a bitmap. It needs no
 graphical environment; its messages are in French. The window is in the
 package ky.")
+# Without bash-completion, bash never loads the completion the package installs.
+set(CPACK_DEBIAN_KY-CONVERT_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_KY-CONVERT_PACKAGE_BREAKS "ky (<< ${KY_SPLIT_VERSION})")
 set(CPACK_DEBIAN_KY-CONVERT_PACKAGE_REPLACES "ky (<< ${KY_SPLIT_VERSION})")
 

@@ -23,10 +23,6 @@ inline std::uint64_t le64(const std::uint8_t* p) {
   return std::uint64_t{le32(p)} | std::uint64_t{le32(p + 4)} << 32;
 }
 
-inline std::uint16_t be16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>((unsigned{p[0]} << 8) | p[1]);
-}
-
 inline std::uint32_t be32(const std::uint8_t* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
          (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/ascii.h"
+#include "engine/quoting.h"
 
 namespace ky {
 namespace {
@@ -46,19 +47,28 @@ std::size_t sequenceLength(unsigned char lead) {
   return 1;
 }
 
+// A path without its folder.
+std::string_view fileName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 void appendNumber(std::string& out, std::size_t n) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// The label sprite n's array in a block is named after, or empty when it continues the one above.
-std::string labelOf(HeaderVariant variant, int block, std::string_view name) {
+}  // namespace
+
+std::string cArrayLabel(HeaderVariant variant, int block, std::string_view name) {
   if (name.empty()) return {};
   std::string label(name);
   if (variant == HeaderVariant::Graphlib) label += kGraphlibTags[block];
   return label;
 }
+
+namespace {
 
 // The identifier of sprite n's array, appended without a string of its own where the label is one
 // already, as most are: this runs for every sprite.
@@ -78,9 +88,13 @@ void appendArrayName(std::string& out, HeaderVariant variant, int block, std::st
   out.replace(start, std::string::npos, identifier);
 }
 
-std::string_view blockLabel(HeaderVariant variant, int block) {
+}  // namespace
+
+std::string_view cBlockLabel(HeaderVariant variant, int block) {
   return variant == HeaderVariant::Graphlib ? kGraphlibBlockLabels[block] : "sprites";
 }
+
+namespace {
 
 // The words of one sprite in one block, its size line included.
 std::size_t spriteWords(const ConvertSettings& settings, HeaderVariant variant) {
@@ -95,23 +109,12 @@ std::size_t spriteWords(const ConvertSettings& settings, HeaderVariant variant) 
   return 32 + (settings.sizeLines ? 1 : 0);
 }
 
-HeaderVariant variantOf(const ConvertSettings& settings) {
+}  // namespace
+
+HeaderVariant headerVariant(const ConvertSettings& settings) {
   if (settings.size == SpriteSize::Small) return HeaderVariant::Sprite16;
   return settings.format == TargetFormat::Genlib ? HeaderVariant::Genlib : HeaderVariant::Graphlib;
 }
-
-// The file name without its folder and made an upper-case identifier: "out/ship.h" gives SHIP_H.
-std::string guardOf(std::string_view headerName) {
-  if (const auto slash = headerName.rfind('/'); slash != std::string_view::npos)
-    headerName.remove_prefix(slash + 1);
-  std::string guard = cIdentifier(headerName);
-  for (char& c : guard) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return guard;
-}
-
-}  // namespace
 
 std::string cIdentifier(std::string_view label) {
   std::string id;
@@ -171,24 +174,47 @@ void appendCArrayLead(std::string& out, const ConvertSettings& settings, HeaderV
 
 std::string cBlockTitle(const ConvertSettings& settings, HeaderVariant variant, int block) {
   std::string title;
+  if (block == 0 && !settings.cHeader.empty()) {
+    // By its name alone, as the header beside it or on the include path.
+    title += "#include \"" + std::string(fileName(settings.cHeader)) + "\"\r\n\r\n";
+  }
   if (block > 0) title += "};\r\n\r\n";
-  if (labelOf(variant, block, spriteName(settings, 1)).empty()) {
+  if (cArrayLabel(variant, block, spriteName(settings, 1)).empty()) {
     title += "const ";
     title += cElementType(variant);
     title += ' ';
-    title += cIdentifier(blockLabel(variant, block));
+    title += cIdentifier(cBlockLabel(variant, block));
     title += "[] = {\r\n";
   }
   return title;
 }
 
-std::string cHeaderText(const ConvertSettings& settings, int count, std::string_view headerName) {
-  const HeaderVariant variant = variantOf(settings);
-  const std::string guard = guardOf(headerName);
+CHeaderMacros cHeaderMacros(std::string_view headerName) {
+  std::string guard = cIdentifier(fileName(headerName));
+  for (char& c : guard) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  // '_' and a capital or another '_' starts a name C keeps for itself: "8bit.h" gives KY_8BIT_H.
+  if (guard.starts_with('_')) guard.insert(0, "KY");
   std::string base = guard;
   if (base.ends_with("_H")) base.resize(base.size() - 2);
-  std::string text =
-      "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n#define " + base + "_SPRITE_COUNT ";
+  return {guard, base + "_SPRITE_COUNT"};
+}
+
+std::optional<std::string> cIncludeProblem(std::string_view headerName) {
+  headerName = fileName(headerName);
+  const std::size_t at = headerName.find_first_of("\"\\\n\r");
+  if (at == std::string_view::npos) return std::nullopt;
+  return "--header: le nom " + quoted(headerName) + " contient " +
+         quoted(headerName.substr(at, 1)) +
+         ", qu'un #include ne peut pas écrire: renommez le fichier";
+}
+
+std::string cHeaderText(const ConvertSettings& settings, int count, std::string_view headerName) {
+  const HeaderVariant variant = headerVariant(settings);
+  const CHeaderMacros macros = cHeaderMacros(headerName);
+  std::string text = "#ifndef " + macros.guard + "\r\n#define " + macros.guard +
+                     "\r\n\r\n#define " + macros.count + " ";
   appendNumber(text, static_cast<std::size_t>(std::max(count, 0)));
   text += "\r\n\r\n";
   const std::size_t words = spriteWords(settings, variant);
@@ -196,8 +222,8 @@ std::string cHeaderText(const ConvertSettings& settings, int count, std::string_
   std::string name;
   for (int block = 0; block < blocks; ++block) {
     // Each array runs from its label to the next one.
-    std::string array = labelOf(variant, block, spriteName(settings, 1));
-    if (array.empty()) array = blockLabel(variant, block);
+    std::string array = cArrayLabel(variant, block, spriteName(settings, 1));
+    if (array.empty()) array = cBlockLabel(variant, block);
     std::size_t length = 0;
     const auto declare = [&] {
       text += "extern const ";
@@ -213,7 +239,7 @@ std::string cHeaderText(const ConvertSettings& settings, int count, std::string_
       appendSpriteName(name, settings, n);
       if (n > 1 && !name.empty()) {
         declare();
-        array = labelOf(variant, block, name);
+        array = cArrayLabel(variant, block, name);
         length = 0;
       }
       length += words;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,17 @@ namespace ky {
 // "fonce"), other characters '_', a leading digit or a keyword set apart with '_'.
 std::string cIdentifier(std::string_view label);
 
+// The layout's header variant: Graphlib's three blocks, Genlib's one, 16×16.
+HeaderVariant headerVariant(const ConvertSettings& settings);
+
+// The label the array of a sprite named name starts in a block (Graphlib's tag after the name),
+// or empty when its rows continue the array above.
+std::string cArrayLabel(HeaderVariant variant, int block, std::string_view name);
+
+// The label of a block's first array when its first sprite has no label: "clair", "foncé",
+// "mask" in Graphlib, else "sprites".
+std::string_view cBlockLabel(HeaderVariant variant, int block);
+
 // "unsigned short" or "unsigned long", the element of a layout's arrays.
 std::string_view cElementType(HeaderVariant variant);
 
@@ -31,6 +43,19 @@ void appendCArrayLead(std::string& out, const ConvertSettings& settings, HeaderV
 // array when its first sprite has no label), and what ends the source.
 std::string cBlockTitle(const ConvertSettings& settings, HeaderVariant variant, int block);
 inline constexpr std::string_view kCSourceEnd = "};\r\n";
+
+// The macros of a header named headerName: its guard, the file's name without its folder made an
+// upper-case identifier ("out/ship.h" gives SHIP_H, "8bit.h" KY_8BIT_H: never a name C reserves),
+// and the sprite count (SHIP_SPRITE_COUNT).
+struct CHeaderMacros {
+  std::string guard;
+  std::string count;
+};
+CHeaderMacros cHeaderMacros(std::string_view headerName);
+
+// Why a header of that name cannot be included by the source ('"', a backslash or a line break in
+// its file name: #include "…" reads no escapes), or nothing.
+std::optional<std::string> cIncludeProblem(std::string_view headerName);
 
 // The header of a C source of `count` sprites: an include guard and a count macro named after
 // headerName (the file's name, "ship.h" gives SHIP_H and SHIP_SPRITE_COUNT) and every array's

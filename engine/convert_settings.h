@@ -22,6 +22,7 @@ struct ConvertSettings {
   std::string comment;
   std::vector<std::string> spriteNames;  // entry n-1 names sprite n
   Notation notation;                     // ky-convert only; the window writes the default
+  std::string cHeader;                   // ky-convert only: the header a C source includes
 };
 
 }  // namespace ky

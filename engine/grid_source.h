@@ -19,8 +19,6 @@ class GridSource final : public PixelSource {
   // Every cell, in the order given.
   GridSource(const PixelSource& picture, SpriteSize size, CellOrder order);
 
-  int cellColumns() const { return columns_; }
-  int cellRows() const { return rows_; }
   int cellCount() const { return columns_ * rows_; }
   // The kept cells, as numbers in the grid's order (from 0); a sprite for each.
   const std::vector<int>& kept() const { return kept_; }

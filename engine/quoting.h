@@ -1,24 +1,20 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace ky {
 
-// A name or a piece of text as the French messages show it: « text ».
-inline std::string quoted(std::string_view text) {
-  return "« " + std::string(text) + " »";
-}
+// Text as a terminal may show it: every byte below 0x20, 0x7F, each byte of a C1 control
+// (U+0080 to U+009F) and each byte that is not part of valid UTF-8 written as \xHH, so that a
+// name or a line read from a file can neither break a message's line nor drive the terminal.
+std::string visible(std::string_view text);
+
+// A name or a piece of text as the French messages show it: « text », made visible.
+std::string quoted(std::string_view text);
 
 // A token of a text being read, quoted the same way but cut short after 40 bytes (without
 // splitting a UTF-8 character), so that a line of garbage stays a one-line message.
-inline std::string shownToken(std::string_view token) {
-  constexpr std::size_t kShown = 40;
-  if (token.size() <= kShown) return ky::quoted(token);
-  std::size_t n = kShown;
-  while (n > 0 && (static_cast<unsigned char>(token[n]) & 0xC0) == 0x80) --n;
-  return ky::quoted(std::string(token.substr(0, n)) + "…");
-}
+std::string shownToken(std::string_view token);
 
 }  // namespace ky

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "engine/conversion.h"
-#include "engine/sprite_binary_reader.h"
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_binary_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 #include "fuzz/fuzz_checks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/convert_settings.h"
 #include "engine/pixel_source.h"
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 
 namespace ky::fuzz {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/conversion.h"
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 #include "fuzz/fuzz_checks.h"
 #include "picture/formats/bmp_decoder.h"
 #include "picture/reverse/sprite_bitmap_writer.h"

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ int statusOf(int fd, FileStatus& status);
 int statusAt(const std::string& path, FileStatus& status);
 int linkStatusAt(const std::string& path, FileStatus& status);
 int readLink(const std::string& path, std::string& target);
+// path with its folder's links, "./" and "../" resolved, spelled as the system compares names
+// (in one case where it ignores case); nothing when the folder cannot be resolved.
+std::optional<std::string> comparablePath(const std::string& path);
 int setPermissions(int fd, unsigned permissions);
 int syncFile(int fd);
 // Replaces to with from at once, to's read-only mark kept; ETXTBSY when another program holds to

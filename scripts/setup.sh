@@ -11,12 +11,14 @@ KY_JOBS="${KY_JOBS:-$(nproc)}"
 KY_PACKAGES=(cmake g++ make pkgconf python3 qt6-base-dev qt6-translations-l10n libspng-dev libgif-dev
              libgtest-dev libbenchmark-dev zlib1g-dev binutils-m68k-linux-gnu gcc-m68k-linux-gnu
              fonts-dejavu-core fonts-liberation fonts-urw-base35)
-# The window tests on a desktop of their own: an X server, a window manager, keys and clicks, and
-# what a screen reader sees (AT-SPI on a D-Bus session).
-KY_DESKTOP_TEST_PACKAGES=(xvfb matchbox-window-manager xdotool dbus-daemon at-spi2-core python3-pyatspi)
+# The window tests on a desktop of their own: an X server, a window manager (xprop tells when it has
+# the screen), keys and clicks, and what a screen reader sees (AT-SPI on a D-Bus session).
+# scripts/screenshot takes its picture with ImageMagick's import.
+KY_DESKTOP_TEST_PACKAGES=(xvfb matchbox-window-manager x11-utils xdotool dbus-daemon at-spi2-core
+                          python3-pyatspi imagemagick)
 # What scripts/test adds to check an installed tree (desktop entry, AppStream data, man pages) and
 # the sources' formatting.
-KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format
+KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format ninja-build
                    "${KY_DESKTOP_TEST_PACKAGES[@]}")
 # What scripts/package adds to make and check the .debs, and scripts/check_minimal_install to make a
 # minimal Debian to install ky-convert in.

@@ -17,6 +17,7 @@
 
 #include "window/accessible_names.h"
 #include "window/button_keys.h"
+#include "window/frame_style.h"
 #include "window/name_list.h"
 #include "window/option_style.h"
 #include "window/output_box.h"
@@ -118,6 +119,9 @@ void FormControls::build(QWidget* form) {
   buildDescriptionFrame(form, optionStyle);
   buildFormatFrame(form, optionStyle);
   buildOptionsAndOutput(form);
+  auto* frameStyle = new FrameStyle();
+  frameStyle->setParent(form);
+  for (QGroupBox* box : {Frame3, Frame1[1], Frame2, Frame5, Frame4}) box->setStyle(frameStyle);
   groupOptions(form);
   setKeys(form);
   nameForScreenReaders(*this);

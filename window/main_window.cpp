@@ -150,6 +150,10 @@ void Form1::openFile(const QString& path) {
   announcer_->say(openSheetFile(*this, spriteSize(), path));
 }
 
+void Form1::openStartFile(const QString& path) {
+  announcer_->say(openSheetFile(*this, spriteSize(), path, StartMode::FromWidth));
+}
+
 void Form1::createSource() {
   announcer_->say(runCreate(*this, modeLook(spriteSize()).iconPath, convert_,
                             [this](int n) { goToSprite(n); }));

@@ -44,6 +44,8 @@ class Form1 final : public QWidget, public FormControls {
   void setConverter(Converter convert) { convert_ = std::move(convert); }
   // "Ouvrir" without the dialog: what a dropped file and a file on the command line go through.
   void openFile(const QString& path);
+  // The file ky is started with: as openFile, but a picture 16 pixels wide opens in 16×16 mode.
+  void openStartFile(const QString& path);
   // The last result told to screen readers.
   QString announcement() const;
 

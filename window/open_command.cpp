@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStringList>
@@ -42,7 +43,8 @@ QString refuse(FormControls& form, const QString& path, const QString& reason) {
   form.HScroll1->setRange(0, 0);
   const QString name = QFileInfo(path).fileName();
   form.text2->setOutputText(
-      QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.").arg(name, reason));
+      QStringLiteral("Impossible d'ouvrir le fichier\r\n%1\r\n%2.").arg(name, reason),
+      OutputBox::Lines::Wrapped);
   return QStringLiteral("Impossible d'ouvrir le fichier %1: %2.").arg(name, reason);
 }
 
@@ -86,16 +88,22 @@ QString chooseSheetFile(QWidget* parent) {
   return dialog.selectedFiles().constFirst();
 }
 
-QString openSheetFile(FormControls& form, SpriteSize size, const QString& path) {
-  form.Text1->setText(QDir::toNativeSeparators(path));
+QString openSheetFile(FormControls& form, SpriteSize size, const QString& path, StartMode mode) {
+  Picture read;
   try {
-    form.Picture1->setPicture(
-        readPictureFile(QFile::encodeName(path).toStdString(), {}, FileKinds::RegularOnly));
+    read = readPictureFile(QFile::encodeName(path).toStdString(), {}, FileKinds::RegularOnly);
   } catch (const PictureError& error) {
     return refuse(form, path, QString::fromUtf8(error.what()));
   } catch (const std::bad_alloc&) {
     return refuse(form, path, QString::fromUtf8(kNoMemoryForPicture));
   }
+  if (mode == StartMode::FromWidth && size == SpriteSize::Large &&
+      read.width() == edge(SpriteSize::Small)) {
+    form.Option6->setChecked(true);  // the mode switch, which empties what Open fills below
+    size = SpriteSize::Small;
+  }
+  form.Text1->setText(QDir::toNativeSeparators(path));
+  form.Picture1->setPicture(std::move(read));
   const Picture& picture = form.Picture1->picture();
   const int count = countSprites(picture, size);
   form.Text3->setText(QStringLiteral("Nombre de sprites: %1").arg(count));
@@ -104,7 +112,8 @@ QString openSheetFile(FormControls& form, SpriteSize size, const QString& path) 
   std::vector<std::string> lines = colourWarnings(warningCensus(picture, size));
   for (std::string& hint : sheetHints(picture.width(), size)) lines.push_back(std::move(hint));
   form.text2->setOutputText(
-      QString::fromStdString(withWarnings(validateSheet(picture, size, count).text, lines)));
+      QString::fromStdString(withWarnings(validateSheet(picture, size, count).text, lines)),
+      OutputBox::Lines::Wrapped);
 
   form.Combo1->clear();
   if (form.Text5->text().isEmpty()) form.Text5->setText(QStringLiteral("sprite"));

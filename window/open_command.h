@@ -23,6 +23,11 @@ QString chooseSheetFile(QWidget* parent);
 // sprite names and puts the scroll bar on the first sprite. A file that cannot be used empties the
 // sheet, the file name, the count and the list, and says why in the output box. Returns the count
 // and the report, or the refusal, in one line for a screen reader.
-QString openSheetFile(FormControls& form, SpriteSize size, const QString& path);
+//
+// FromWidth is for the file ky is started with: a picture 16 pixels wide, which ky-convert reads in
+// 16×16, switches a 32×32 window to 16×16 before it is opened.
+enum class StartMode { Kept, FromWidth };
+QString openSheetFile(FormControls& form, SpriteSize size, const QString& path,
+                      StartMode mode = StartMode::Kept);
 
 }  // namespace ky

@@ -15,16 +15,20 @@ inline constexpr const char* kMemoryText =
 //
 // A huge text is laid out piece by piece as it comes into view: on a resize, a paint, a scroll,
 // long after it was put in. Should the memory run out there, the box shows kMemoryText instead
-// of letting std::bad_alloc through Qt's event loop, which would end the program.
+// of letting std::bad_alloc through Qt's event loop, which would end the program. A long text goes
+// in piece by piece, the window painted in between.
 class OutputBox final : public QPlainTextEdit {
   Q_OBJECT
 
  public:
   explicit OutputBox(QWidget* parent = nullptr);
 
+  // A source's data lines are kept whole, as wrapped they would read as two lines; a report's
+  // sentences wrap at the box's edge.
+  enum class Lines { Kept, Wrapped };
   // Throws std::bad_alloc when the memory runs out placing the text; the box then holds an
   // unfinished document until another text is put in.
-  void setOutputText(const QString& text);
+  void setOutputText(const QString& text, Lines lines = Lines::Kept);
   QString outputText() const;
   bool isUserEdited() const { return userEdited_; }
   // Puts kMemoryText in, the old document dropped first; left empty should even that not fit.
@@ -38,6 +42,7 @@ class OutputBox final : public QPlainTextEdit {
  private:
   template <typename Handle>
   bool guarded(Handle handle);
+  void fill(const QString& text);
 
   QString text_;
   bool userEdited_ = false;

@@ -14,11 +14,16 @@ namespace {
 // and every completed one after it, so no thread is kept only for writing. A written chunk's
 // buffer goes back to a pool that the next chunk takes from, last in first out: only as many
 // buffers exist as chunks were ever in flight at once (rarely the whole window), each faulted in
-// once and still in a cache when taken again.
+// once and still in a cache when taken again. Each slot has its own wake-up: a chunk written frees
+// room for one chunk only, and waking every waiting thread for it cost more than the writing.
 class ChunkWindow {
  public:
   ChunkWindow(int inFlight, TextSink& sink)
-      : slots_(static_cast<std::size_t>(inFlight)), ready_(slots_.size(), false), sink_(sink) {
+      : slots_(static_cast<std::size_t>(inFlight)),
+        ready_(slots_.size(), false),
+        room_(slots_.size()),
+        waiting_(slots_.size(), 0),
+        sink_(sink) {
     // Never more buffers than slots: returning one to the pool cannot fail.
     pool_.reserve(slots_.size());
   }
@@ -26,9 +31,12 @@ class ChunkWindow {
   // Waits until chunk i fits in the window; false when the work has stopped.
   bool enter(int i, std::string& buffer) {
     std::unique_lock lock(mutex_);
-    ++waiting_;
-    room_.wait(lock, [&] { return stopped_ || i < next_ + static_cast<int>(slots_.size()); });
-    --waiting_;
+    // Chunk i's slot frees when chunk i - inFlight is written.
+    std::size_t& waiting = waiting_[slot(i)];
+    ++waiting;
+    room_[slot(i)].wait(lock,
+                        [&] { return stopped_ || i < next_ + static_cast<int>(slots_.size()); });
+    --waiting;
     if (stopped_) return false;
     if (!pool_.empty()) {
       buffer = std::move(pool_.back());
@@ -57,11 +65,17 @@ class ChunkWindow {
         throw;
       }
       lock.lock();
-      ready_[slot(next_)] = false;
+      const std::size_t freed = slot(next_);
+      ready_[freed] = false;
       pool_.push_back(std::move(text));
       ++next_;
-      // Only the thread waiting for the slot just freed can go on.
-      if (waiting_ > 0) room_.notify_all();
+      // Only a thread waiting for the slot just freed can go on. Two may wait on one slot (chunks
+      // inFlight apart) when there are more threads than slots: both are woken, the later one
+      // waits again.
+      if (waiting_[freed] == 1)
+        room_[freed].notify_one();
+      else if (waiting_[freed] > 1)
+        room_[freed].notify_all();
     }
     writing_ = false;
   }
@@ -75,17 +89,17 @@ class ChunkWindow {
   std::size_t slot(int i) const { return static_cast<std::size_t>(i) % slots_.size(); }
   void stop() {
     stopped_ = true;
-    room_.notify_all();
+    for (std::condition_variable& room : room_) room.notify_all();
   }
 
   std::mutex mutex_;
-  std::condition_variable room_;
   std::vector<std::string> slots_;
   std::vector<std::string> pool_;
   std::vector<bool> ready_;
+  std::vector<std::condition_variable> room_;  // a slot's chunk may enter
+  std::vector<std::size_t> waiting_;           // threads in enter(), by slot
   TextSink& sink_;
-  int next_ = 0;     // the next chunk to write
-  int waiting_ = 0;  // threads in enter()
+  int next_ = 0;  // the next chunk to write
   bool writing_ = false;
   bool stopped_ = false;
 };

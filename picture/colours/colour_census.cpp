@@ -146,6 +146,15 @@ std::array<bool, Picture::kPaletteSize> visibleEntries(const Picture& picture,
   return visible;
 }
 
+// Most pixels first; equal counts by first pixel.
+void sortByCount(ColourCensus& census) {
+  std::sort(census.colours.begin(), census.colours.end(),
+            [](const ColourCount& a, const ColourCount& b) {
+              if (a.pixels != b.pixels) return a.pixels > b.pixels;
+              return a.y != b.y ? a.y < b.y : a.x < b.x;
+            });
+}
+
 template <typename Keep>
 ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize size,
                       const ColourMatching& matching, Keep keep) {
@@ -166,11 +175,7 @@ ColourCensus censusOf(const Histogram& h, const Picture& picture, SpriteSize siz
     if (readClass(judgeColour(argb, matching)) != PixelClass::Transparent) census.anyVisible = true;
     put(argb, t);
   }
-  std::sort(census.colours.begin(), census.colours.end(),
-            [](const ColourCount& a, const ColourCount& b) {
-              if (a.pixels != b.pixels) return a.pixels > b.pixels;
-              return a.y != b.y ? a.y < b.y : a.x < b.x;
-            });
+  sortByCount(census);
   return census;
 }
 
@@ -278,6 +283,27 @@ ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns,
   ColourCensus census = censusOf(h, picture, size, matching, keep);
   census.anyVisible = anyShade(picture, width, matching);
   return census;
+}
+
+ColourCensus pastedCensus(const std::vector<ColourCensus>& parts,
+                          const std::vector<CensusPlace>& places) {
+  ColourCensus pasted;
+  std::unordered_map<std::uint32_t, std::size_t> at;  // colour → its entry in pasted
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    pasted.anyVisible = pasted.anyVisible || parts[i].anyVisible;
+    for (ColourCount c : parts[i].colours) {
+      const auto [entry, fresh] = at.emplace(c.argb, pasted.colours.size());
+      if (!fresh) {
+        pasted.colours[entry->second].pixels += c.pixels;
+        continue;
+      }
+      c.y += places[i].firstRow;
+      if (c.sprite != 0) c.sprite += places[i].spritesBefore;
+      pasted.colours.push_back(c);
+    }
+  }
+  sortByCount(pasted);
+  return pasted;
 }
 
 }  // namespace ky

@@ -41,4 +41,16 @@ ColourCensus takeCensus(const Picture& picture, SpriteSize size, int columns = k
 ColourCensus warningCensus(const Picture& picture, SpriteSize size, int columns = kSpriteColumns,
                            const ColourMatching& matching = {});
 
+// Where a picture's census goes among pictures pasted one under the other: its first row, and
+// the sprites of the pictures above it.
+struct CensusPlace {
+  int firstRow = 0;
+  int spritesBefore = 0;
+};
+
+// The census of pictures pasted one under the other from each one's: counts summed, first pixels
+// and sprites moved to their place (a sprite 0, not kept, stays 0), the topmost first pixel kept.
+ColourCensus pastedCensus(const std::vector<ColourCensus>& parts,
+                          const std::vector<CensusPlace>& places);
+
 }  // namespace ky

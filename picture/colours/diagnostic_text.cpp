@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/labels/label_rules.h"
 #include "engine/quoting.h"
 #include "engine/shades.h"
 #include "picture/colours/colour_kind.h"
@@ -121,6 +122,12 @@ std::string badNameLine(const BadSpriteName& bad) {
     case NameFault::FirstCharacter:
       return "Attention: le nom " + quoted(bad.name) + " (" + sprites + ") commence par " +
              characterName(bad.character) + std::string(fails);
+    case NameFault::TooLong:
+      return "Attention: l'étiquette " + shownToken(bad.name) + " (" + sprites + ") a " +
+             number(static_cast<std::int64_t>(bad.name.size())) + " octets: A68k n'en garde que " +
+             number(static_cast<std::int64_t>(kA68kLabelBytes)) +
+             " et s'arrêtera sur « Duplicate Symbol » si une autre commence pareil; raccourcissez "
+             "le nom.";
     case NameFault::Character:
       break;
   }
@@ -210,10 +217,20 @@ std::vector<std::string> colourWarnings(const ColourCensus& census) {
 std::vector<std::string> colourWarnings(const ColourCensus& census,
                                         const ColourMatching& matching) {
   std::vector<std::string> lines;
-  if (!census.anyVisible) {
+  if (!census.anyVisible && matching.shades.isStandard()) {
     lines.emplace_back(
         "Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir exacts): "
         "tous les sprites sont vides; peignez-les dans ces quatre teintes.");
+  } else if (!census.anyVisible) {
+    // The user's own shades, each with its colour: Ky's grays are not what they drew in.
+    std::string shades;
+    for (std::size_t i = 0; i < kShades.size(); ++i) {
+      shades += i == 0 ? "" : i + 1 == kShades.size() ? " ou " : ", ";
+      shades += shadeText(kShades[i].pixelClass, matching.shades);
+    }
+    lines.push_back("Attention: aucun pixel n'est visible (" + shades +
+                    " exacts, les teintes de --shades): tous les sprites sont vides; peignez-les "
+                    "dans ces quatre teintes ou donnez à --shades celles de l'image.");
   }
   std::vector<ColourCount> warned;
   std::copy_if(

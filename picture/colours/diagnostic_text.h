@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sprite_name_check.h"
+#include "engine/labels/sprite_name_check.h"
 #include "picture/colours/colour_census.h"
 
 namespace ky {

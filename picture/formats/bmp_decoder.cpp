@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -132,9 +133,10 @@ class SourceRows {
 };
 
 // Calls fn with the row width as a compile-time constant where it is a sprite's (16 or 32), so
-// that the row loops unroll; 0 for any other width.
+// that the row loops unroll; 0 for any other width. Always inlined: out of line (as the compiler
+// chose once the true-colour loops grew), an 8-bit grid's rows took 1.7x their time.
 template <typename Fn>
-void withRowWidth(int width, Fn fn) {
+[[gnu::always_inline]] inline void withRowWidth(int width, Fn fn) {
   switch (width) {
     case 16:
       fn(std::integral_constant<int, 16>{});
@@ -283,9 +285,14 @@ void decodeIndexed8(const Header& h, Bytes b, std::size_t stride, Target& builde
       if constexpr (kWidth != 0) {
         for (int x = 0; x < kWidth; x += 8) folded |= translate8(table, paired, src + x, out + x);
       } else {
-        // A grid's wide rows: eight at a time too, the last few one by one.
+        // A grid's wide rows: eight at a time too, the last few one by one; the next row asked
+        // for as this one is read (see decodeTrueColour()).
+        const std::uint8_t* next = y + 1 < end ? at.at(y + 1 - firstRow) : src;
         int x = 0;
-        for (; x + 8 <= width; x += 8) folded |= translate8(table, paired, src + x, out + x);
+        for (; x + 8 <= width; x += 8) {
+          if (x % 64 == 0) __builtin_prefetch(next + x);
+          folded |= translate8(table, paired, src + x, out + x);
+        }
         for (; x < width; ++x) {
           out[x] = table[src[x]];
           folded |= out[x] == kFolded;
@@ -415,9 +422,10 @@ class PairCache {
 };
 
 // The true-colour rows, kBytes a pixel: raw(src, x, w) reads pixel x of a row whose kept part is
-// w pixels long, pairAt(src, x, w) pixels x and x + 1 (x even). Rows of a sprite's width go
-// through the pair cache a whole range at a time, their entries gathered eight to a word; other
-// widths pixel by pixel; once the palette overflows, the rest goes row by row with exact colours.
+// w pixels long, pairAt(src, x, w) pixels x and x + 1 (x even). Rows of a sprite's width, and
+// any other rows of a multiple of 8 pixels (a grid's), go through the pair cache a whole range at
+// a time, their entries gathered eight to a word; other widths pixel by pixel; once the palette
+// overflows, the rest goes row by row with exact colours.
 template <unsigned kBytes, typename Target, typename Raw, typename PairAt, typename ColourOf>
 void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& builder, RowRange rows,
                       Raw raw, PairAt pairAt, ColourOf colourOf) {
@@ -436,18 +444,37 @@ void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& buil
     const SourceRows at = source;
     const int firstRow = rows.first;
     const int end = rows.end;
-    if constexpr (kWidth != 0) {
-      PairCache<Target, ColourOf, kBytes> pairs(builder, colourOf, pairAt(at.at(0), 0, kWidth));
+    // A compile-time constant for a sprite's width, so that its rows unroll.
+    const int w = kWidth != 0 ? kWidth : width;
+    if (kWidth != 0 || w % 8 == 0) {
+      PairCache<Target, ColourOf, kBytes> pairs(builder, colourOf, pairAt(at.at(0), 0, w));
       for (; r < end; ++r, o += keptWidth) {
         const std::uint8_t* src = at.at(r - firstRow);
-        for (int x = 0; x < kWidth; x += 8) {
+        // A wide row's next one lies a row before or after it in the file, which the hardware
+        // does not fetch ahead across pages: asked for as this one is read.
+        const std::uint8_t* next = kWidth == 0 && r + 1 < end ? at.at(r + 1 - firstRow) : src;
+        // Eight pixels, the row's end at `bound`: INT_MAX short of the last eight of a row of any
+        // width, so that their loads need no bound check.
+        const auto eight = [&pairs, &pairAt, src, o](int x, int bound) {
           std::uint64_t word = 0;
           for (int k = 0; k < 8; k += 2)
-            word |= std::uint64_t{pairs(pairAt(src, x + k, kWidth))} << (8 * k);
+            word |= std::uint64_t{pairs(pairAt(src, x + k, bound))} << (8 * k);
           putEntries(o + x, word);
+        };
+        if constexpr (kWidth != 0) {
+          for (int x = 0; x < kWidth; x += 8) eight(x, kWidth);
+        } else {
+          int x = 0;
+          for (; x + 8 < w; x += 8) {
+            __builtin_prefetch(next + kBytes * static_cast<unsigned>(x));
+            eight(x, INT_MAX);
+          }
+          __builtin_prefetch(next + kBytes * static_cast<unsigned>(x));
+          eight(x, w);
         }
         if (builder.colours().overflowed()) break;
-        if (pairs.unsettled(static_cast<std::size_t>(r - firstRow + 1) * (kWidth / 2))) {
+        if (pairs.unsettled(static_cast<std::size_t>(r - firstRow + 1) *
+                            static_cast<std::size_t>(w / 2))) {
           ++r;
           o += keptWidth;
           break;
@@ -455,7 +482,6 @@ void decodeTrueColour(const Header& h, Bytes b, std::size_t stride, Target& buil
       }
     }
     if (r < end && !builder.colours().overflowed()) {
-      const int w = kWidth != 0 ? kWidth : width;
       for (; r < end; ++r, o += keptWidth) {
         const std::uint8_t* src = at.at(r - firstRow);
         for (int x = 0; x < w; ++x) o[x] = cache(raw(src, x, w));
@@ -492,7 +518,7 @@ void decode24(const Header& h, Bytes b, std::size_t stride, Target& builder, Row
         if (x > 0) return le32(src + at - 1) >> 8;
         return le24(src + at);
       },
-      // w is at least 16 here.
+      // w is a multiple of 8 here.
       [](const std::uint8_t* src, int x, int w) -> std::uint64_t {
         const auto at = static_cast<std::size_t>(3 * x);
         if (x + 2 < w) return le64(src + at) & 0xFFFFFFFFFFFFu;

@@ -134,7 +134,7 @@ void checkDepth(const Header& h) {
   }
 }
 
-void checkDimensions(Header& h) {
+void checkDimensions(Header& h, Bytes b) {
   if (h.width == 0 || h.height == 0) fail("largeur ou hauteur nulle");
   if (h.width < 0) impossible("largeur négative (" + std::to_string(h.width) + ")");
   if (h.height < 0) {
@@ -143,8 +143,18 @@ void checkDimensions(Header& h) {
   }
   if (h.topDown && (h.compression == kRle8 || h.compression == kRle4))
     impossible("RLE avec des lignes de haut en bas");
-  if (h.width * h.height > Picture::kMaxPixels)
+  if (h.width * h.height > Picture::kMaxPixels) {
+    // Rows stored as they are, more than a bitmap's 32-bit sizes can count, and more than the
+    // file holds: a damaged header, not a picture to cut.
+    const bool stored = h.compression == kRgb || hasBitfields(h);
+    const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
+    const auto rows = static_cast<std::uint64_t>(h.height);
+    if (stored && rows > std::uint64_t{0xFFFFFFFF} / stride && rows - 1 > b.size() / stride) {
+      fail("dimensions impossibles: " + std::to_string(h.width) + " × " + std::to_string(h.height) +
+           " pixels ne tiennent pas dans un fichier de " + std::to_string(b.size()) + " octets");
+    }
     throw PictureError(imageTooLarge(h.width, h.height));
+  }
 }
 
 // The colour masks, from the information header or the words after it. Returns the offset just
@@ -201,7 +211,7 @@ Header readHeader(Bytes b) {
   readInfoFields(b, info, h);
   checkCompression(h.compression, info.os2);
   checkDepth(h);
-  checkDimensions(h);
+  checkDimensions(h, b);
   const std::size_t afterHeader = readMasks(b, info, h);
   if (h.dataOffset < afterHeader) {
     impossible("données de pixels à l'octet " + std::to_string(h.dataOffset) + ", dans l'en-tête");

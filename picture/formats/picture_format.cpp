@@ -39,7 +39,7 @@ struct Signature {
   std::string_view magic;
   std::string_view name;
 };
-constexpr std::array<Signature, 20> kNamed = {{
+constexpr std::array<Signature, 24> kNamed = {{
     {0, "II*\0"sv, "TIFF"},
     {0, "MM\0*"sv, "TIFF"},
     {0, "\0\0\0\x0CjP  \r\n\x87\n"sv, "JPEG 2000"},
@@ -56,6 +56,11 @@ constexpr std::array<Signature, 20> kNamed = {{
     {0, "\x76\x2F\x31\x01"sv, "OpenEXR"},
     {0, "DDS "sv, "DDS"},
     {0, "\0\0\1\0"sv, "ICO"},
+    {0, "\x0A\x05\x01"sv, "PCX"},
+    {0, "\x0A\x03\x01"sv, "PCX"},
+    // A bitmap's information header without the file header before it, as a clipboard holds it.
+    {0, "\x28\0\0\0"sv, "BMP sans en-tête de fichier"},
+    {0, "\x7C\0\0\0"sv, "BMP sans en-tête de fichier"},
     {0, "/* XPM */"sv, "XPM"},
     {0, "#define "sv, "XBM"},
     {0, "%PDF"sv, "PDF"},
@@ -70,6 +75,24 @@ std::string_view netpbmName(Bytes b) {
   return kNames[static_cast<std::size_t>(b[1] - '1')];
 }
 
+// TGA has no magic at its start; a version 2 file ends with a footer that names it.
+bool tgaFooter(Bytes b) {
+  constexpr std::string_view kFooter("TRUEVISION-XFILE.\0", 18);
+  return b.size() >= 26 + kFooter.size() && startsWith(b, b.size() - kFooter.size(), kFooter);
+}
+
+// Without the footer, a header whose fields all hold values a TGA file can have.
+bool mayBeTga(Bytes b) {
+  if (b.size() < 18) return false;
+  const std::uint8_t colourMap = b[1];
+  const std::uint8_t kind = b[2];
+  const std::uint8_t depth = b[16];
+  const bool kindKnown = (kind >= 1 && kind <= 3) || (kind >= 9 && kind <= 11);
+  const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  return colourMap <= 1 && kindKnown && depthKnown && le16(&b[12]) != 0 && le16(&b[14]) != 0 &&
+         (b[17] & 0xC0) == 0;
+}
+
 [[noreturn]] void refuse(const FormatFound& found, Bytes bytes) {
   if (bytes.empty())
     throw PictureError(
@@ -78,6 +101,11 @@ std::string_view netpbmName(Bytes b) {
     throw PictureError("image " + std::string(found.name) +
                        " refusée: un format avec perte ne garde pas quatre couleurs exactes; "
                        "enregistrez-la en PNG ou en BMP");
+  }
+  if (found.name.empty() && mayBeTga(bytes)) {
+    throw PictureError(
+        "ce fichier n'est pas une image BMP, PNG ou GIF, peut-être une image TGA: enregistrez-la "
+        "en PNG ou en BMP");
   }
   if (found.name.empty()) {
     throw PictureError(
@@ -98,6 +126,10 @@ FormatFound findFormat(Bytes bytes) {
   if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) {
     return {PictureFormat::Refused, "WebP", lossyWebp(bytes)};
   }
+  if (tgaFooter(bytes)) return {PictureFormat::Refused, "TGA"};
+  // A cursor starts as a TGA of kind 2 may: told apart by its count of images.
+  if (startsWith(bytes, 0, "\0\0\2\0"sv) && bytes.size() >= 6 && le16(&bytes[4]) != 0)
+    return {PictureFormat::Refused, "CUR"};
   for (const Signature& s : kNamed) {
     if (startsWith(bytes, s.at, s.magic)) return {PictureFormat::Refused, s.name};
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,29 @@ std::string chunkWithWrongChecksum(Bytes b) {
     pos += std::size_t{length} + 12;
   }
   return "";
+}
+
+// libspng gives one code for too many bytes of metadata, for more than 1000 chunks of a kind (the
+// texts together, the suggested palettes) and for an empty Exif chunk: which it was, in words.
+std::string metadataRefusal(Bytes b) {
+  constexpr std::size_t kMaxChunksOfAKind = 1000;
+  std::size_t texts = 0;
+  std::size_t palettes = 0;
+  for (std::size_t pos = kSignature.size(); b.size() - pos >= 12;) {
+    const std::uint32_t length = be32(b, pos);
+    if (length > b.size() - pos - 12) break;
+    const std::string_view type(reinterpret_cast<const char*>(b.data() + pos + 4), 4);
+    if (type == "eXIf" && length == 0) return "bloc eXIf vide";
+    if (type == "tEXt" || type == "zTXt" || type == "iTXt") ++texts;
+    if (type == "sPLT") ++palettes;
+    pos += std::size_t{length} + 12;
+  }
+  const std::size_t most = std::max(texts, palettes);
+  if (most > kMaxChunksOfAKind) {
+    return std::to_string(most) + " blocs de texte ou de palette, plus que les " +
+           std::to_string(kMaxChunksOfAKind) + " d'une sorte que lit Ky";
+  }
+  return "métadonnées de plus de " + std::to_string(kMetadataMiB) + " Mio";
 }
 
 // The header as the file declares it, for the reasons libspng gives without the values.
@@ -121,9 +145,8 @@ void checkSize(std::uint64_t width, std::uint64_t height) {
     case SPNG_ENOPLTE:
       refuse("palette absente");
     case SPNG_ECHUNK_LIMITS:
-      throw PictureError(
-          unreadableImage("PNG", "métadonnées de plus de " + std::to_string(kMetadataMiB) + " Mio",
-                          "enregistrez l'image sans ses métadonnées"));
+      throw PictureError(unreadableImage("PNG", metadataRefusal(bytes),
+                                         "enregistrez l'image sans ses métadonnées"));
     case SPNG_EIDAT_TOO_SHORT:
       refuse("données compressées trop courtes pour la taille déclarée");
     case SPNG_EIDAT_STREAM:
@@ -139,12 +162,17 @@ void check(int error, Bytes bytes) {
   if (error != 0) refuseFor(error, bytes);
 }
 
+constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
+
 // One decoded row in the file's own layout (SPNG_FMT_PNG: packed below 8 bits, 16-bit samples
 // in host order), read as colours 0xAARRGGBB.
 class RowReader {
  public:
   RowReader(spng_ctx* ctx, const spng_ihdr& ihdr, Bytes bytes)
-      : type_(ihdr.color_type), depth_(ihdr.bit_depth), max_((1u << depth_) - 1) {
+      : type_(ihdr.color_type),
+        depth_(ihdr.bit_depth),
+        max_((1u << depth_) - 1),
+        width_(ihdr.width) {
     spng_trns trns{};
     const int trnsError = spng_get_trns(ctx, &trns);
     if (trnsError != 0 && trnsError != SPNG_ECHUNKAVAIL) refuseFor(trnsError, bytes);
@@ -159,6 +187,11 @@ class RowReader {
         const std::uint32_t alpha =
             hasTrns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 0xFF;
         palette_.push_back(packArgb(alpha, e.red, e.green, e.blue));
+      }
+      for (std::size_t i = palette_.size(); i < entries_.size(); ++i) entries_[i] = kOutside;
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        for (unsigned shift = 0; shift < 8; shift += depth_)
+          outsideByte_[byte] = outsideByte_[byte] || ((byte >> shift) & max_) >= palette_.size();
       }
     } else if (hasTrns) {
       key_ = type_ == SPNG_COLOR_TYPE_GRAYSCALE ? std::array{trns.gray, trns.gray, trns.gray}
@@ -214,6 +247,27 @@ class RowReader {
     }
   }
 
+  bool indexed() const { return type_ == SPNG_COLOR_TYPE_INDEXED; }
+
+  // An indexed row's kept columns into picture row y: each index's entry looked up, interned the
+  // first time the index is met, so that colours are interned in the order of their pixels as
+  // for any other row. Refused as checkIndices() refuses at an index past the palette, the
+  // columns past the kept ones checked here.
+  void putIndexed(PictureBuilder& builder, int y) {
+    const auto kept = static_cast<std::uint32_t>(builder.keptWidth());
+    if (kept < width_ && paletteShort() && !rowFits(kept, width_)) checkIndices(0, 1, width_);
+    switch (depth_) {
+      case 1:
+        return putPacked<1>(builder, y);
+      case 2:
+        return putPacked<2>(builder, y);
+      case 4:
+        return putPacked<4>(builder, y);
+      default:
+        return putBytes(builder, y);
+    }
+  }
+
   // For an indexed picture: whether some index of its depth lies past the palette.
   bool paletteShort() const {
     return type_ == SPNG_COLOR_TYPE_INDEXED && palette_.size() < (std::size_t{1} << depth_);
@@ -221,6 +275,7 @@ class RowReader {
   // Columns first, first + step, ... below width: refused at the first index past the palette.
   void checkIndices(std::uint32_t first, std::uint32_t step, std::uint32_t width) const {
     const std::size_t n = palette_.size();
+    if (step == 1 && first == 0 && rowFits(0, width)) return;
     unsigned worst = 0;
     for (std::uint32_t x = first; x < width; x += step) worst = std::max(worst, sample(x));
     if (worst < n) return;
@@ -252,11 +307,118 @@ class RowReader {
     return packArgb(alpha, eight(r), eight(g), eight(b));
   }
 
+  static constexpr std::uint16_t kUnmet = 0x100;
+  static constexpr std::uint16_t kOutside = 0x200;  // past the palette
+
+  template <unsigned Depth>
+  static unsigned sampleOf(const std::uint8_t* row, std::size_t x) {
+    if constexpr (Depth == 8) {
+      return row[x];
+    } else {
+      constexpr unsigned kPerByte = 8 / Depth;
+      const unsigned shift = 8 - Depth - static_cast<unsigned>(x % kPerByte) * Depth;
+      return (row[x / kPerByte] >> shift) & ((1u << Depth) - 1);
+    }
+  }
+
+  // Whether the indices of columns from .. end lie in the palette, a byte at a time where a byte
+  // is theirs alone (its samples judged together); the samples of bytes they share with other
+  // columns or with the bits past the row's end, which may hold anything, one by one.
+  bool rowFits(std::uint32_t from, std::uint32_t end) const {
+    const unsigned perByte = 8 / depth_;
+    const std::uint32_t first = std::min(end, (from + perByte - 1) / perByte * perByte);
+    const std::uint32_t last = std::max(first, end / perByte * perByte);
+    for (std::uint32_t x = from; x < first; ++x)
+      if (sample(x) >= palette_.size()) return false;
+    bool outside = false;
+    for (std::size_t i = first / perByte; i < last / perByte; ++i) outside |= outsideByte_[row_[i]];
+    if (outside) return false;
+    for (std::uint32_t x = last; x < end; ++x)
+      if (sample(x) >= palette_.size()) return false;
+    return true;
+  }
+
+  void putBytes(PictureBuilder& builder, int y) {
+    const auto kept = static_cast<std::size_t>(builder.keptWidth());
+    std::uint8_t* out = builder.row(y);
+    const std::uint8_t* row = row_;
+    const std::uint16_t* entries = entries_.data();
+    // An unmet index (or one past the palette) shows in the high bits of every entry ORed
+    // together: the row is then read again in order, meeting its indices one by one.
+    unsigned unmet = 0;
+    for (std::size_t x = 0; x < kept; ++x) {
+      const std::uint16_t entry = entries[row[x]];
+      unmet |= entry;
+      out[x] = static_cast<std::uint8_t>(entry);
+    }
+    if ((unmet & (kUnmet | kOutside)) != 0) {
+      for (std::size_t x = 0; x < kept; ++x) out[x] = entryOf(builder, row[x]);
+    }
+    putExact<8>(builder, y);
+  }
+
+  // Below 8 bits a byte's entries come from a table of the bytes met, learnt from the indices'
+  // entries the first time the byte is met in a row's kept columns.
+  template <unsigned Depth>
+  void putPacked(PictureBuilder& builder, int y) {
+    constexpr std::size_t kPerByte = 8 / Depth;
+    const auto kept = static_cast<std::size_t>(builder.keptWidth());
+    std::uint8_t* out = builder.row(y);
+    const std::size_t whole = kept / kPerByte;
+    // In locals: the picture's bytes could alias the members.
+    const std::uint8_t* row = row_;
+    for (std::size_t i = 0; i < whole; ++i) {
+      const std::uint8_t byte = row[i];
+      if (!byteMet_[byte]) learnByte<Depth>(builder, byte);
+      std::memcpy(out + i * kPerByte, byteEntries_[byte].data(), kPerByte);
+    }
+    for (std::size_t x = whole * kPerByte; x < kept; ++x)
+      out[x] = entryOf(builder, sampleOf<Depth>(row, x));
+    putExact<Depth>(builder, y);
+  }
+
+  template <unsigned Depth>
+  void learnByte(PictureBuilder& builder, std::uint8_t byte) {
+    constexpr std::size_t kPerByte = 8 / Depth;
+    if (outsideByte_[byte]) checkIndices(0, 1, width_);
+    for (std::size_t k = 0; k < kPerByte; ++k)
+      byteEntries_[byte][k] = entryOf(builder, sampleOf<Depth>(&byte, k));
+    byteMet_[byte] = true;
+  }
+
+  std::uint8_t entryOf(PictureBuilder& builder, unsigned index) {
+    if (entries_[index] == kOutside) checkIndices(0, 1, width_);
+    if (entries_[index] == kUnmet) entries_[index] = builder.intern(palette_[index]);
+    return static_cast<std::uint8_t>(entries_[index]);
+  }
+
+  // Past a full palette, the exact colour of every pixel given the last entry.
+  template <unsigned Depth>
+  void putExact(PictureBuilder& builder, int y) const {
+    std::uint32_t* exact = builder.exactRow(y);
+    if (exact == nullptr) return;
+    const std::uint8_t* out = builder.row(y);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(builder.keptWidth()); ++x)
+      if (out[x] == kFolded) exact[x] = palette_[sampleOf<Depth>(row_, x)];
+  }
+
   unsigned type_;
   unsigned depth_;
   unsigned max_;
+  std::uint32_t width_;
   const std::uint8_t* row_ = nullptr;
   std::vector<std::uint32_t> palette_;
+  // An indexed picture's entry of each index met so far, else kUnmet.
+  std::array<std::uint16_t, 256> entries_ = [] {
+    std::array<std::uint16_t, 256> unmet{};
+    unmet.fill(kUnmet);
+    return unmet;
+  }();
+  // Below 8 bits: the entries of each byte met so far.
+  std::array<std::array<std::uint8_t, 8>, 256> byteEntries_{};
+  std::array<bool, 256> byteMet_{};
+  // An indexed picture's bytes holding an index past the palette (a byte's samples below 8 bits).
+  std::array<bool, 256> outsideByte_{};
   std::array<std::uint16_t, 3> key_{};
   bool keyed_ = false;
 };
@@ -273,8 +435,6 @@ unsigned channels(unsigned colourType) {
       return 1;
   }
 }
-
-constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
 
 // Colours of picture row y's kept columns into the builder, with their exact colour once the
 // palette has overflowed.
@@ -351,8 +511,10 @@ Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& opti
   PictureBuilder builder(static_cast<int>(width), height, PictureBuilder::Start::Unset,
                          options.columns);
   const auto kept = static_cast<std::uint32_t>(builder.keptWidth());
-  const bool checkIndices = reader.paletteShort();
+
   const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+  // Indexed rows are checked as they are read; interlaced passes here.
+  const bool checkIndices = reader.paletteShort() && interlaced;
   // An interlaced picture's rows come in seven passes: their kept columns wait here, so that
   // colours are interned in the order of the picture's rows, as for any other file.
   std::vector<std::uint32_t> passes(interlaced ? std::size_t{kept} * ihdr.height : kept);
@@ -374,6 +536,8 @@ Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& opti
     if (interlaced) {
       reader.colours(kPassX[pass], kPassDx[pass], kept,
                      passes.data() + std::size_t{info.row_num} * kept);
+    } else if (reader.indexed()) {
+      reader.putIndexed(builder, static_cast<int>(y));
     } else {
       reader.colours(0, 1, kept, passes.data());
       putRow(builder, static_cast<int>(y), passes.data());

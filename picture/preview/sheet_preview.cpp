@@ -43,9 +43,8 @@ PreviewSize previewSize(int count, SpriteSize size, int scale) {
   return {columns * (cell + 1) - 1, rows * (cell + 1) - 1};
 }
 
-void writeSheetPreview(const ShadedPicture& picture, const ShadeSet& shades,
-                       const std::vector<SpriteOrigin>& sprites, SpriteSize size, int scale,
-                       TextSink& sink) {
+void writeSheetPreview(const ShadeSet& shades, const std::vector<SpriteOrigin>& sprites,
+                       SpriteSize size, int scale, TextSink& sink) {
   const int s = edge(size);
   const int count = static_cast<int>(sprites.size());
   const PreviewSize preview = previewSize(count, size, scale);
@@ -64,7 +63,7 @@ void writeSheetPreview(const ShadedPicture& picture, const ShadeSet& shades,
         const SpriteOrigin origin = sprites[static_cast<std::size_t>(n)];
         std::uint8_t* out = line.data() + static_cast<std::size_t>(column * (s * scale + 1)) * 4;
         for (int sx = 0; sx < s; ++sx, out += 4 * scale) {
-          const ColourVerdict verdict = picture.verdictAt(origin.x + sx, origin.y + sy);
+          const ColourVerdict verdict = origin.picture->verdictAt(origin.x + sx, origin.y + sy);
           const PixelClass c = readClass(verdict);
           const std::uint32_t rgb = c != PixelClass::Transparent ? shades.rgbOf(c)
                                     : worthWarning(verdict.kind) ? colours.mark

@@ -10,8 +10,10 @@
 
 namespace ky {
 
-// Where a sprite's top-left pixel lies in the picture: a column's row, a grid's cell.
+// The picture a sprite comes from, and where its top-left pixel lies in it: a column's row, a
+// grid's cell.
 struct SpriteOrigin {
+  const ShadedPicture* picture = nullptr;
   int x = 0;
   int y = 0;
 };
@@ -37,8 +39,7 @@ PreviewSize previewSize(int count, SpriteSize size, int scale);
 // colours), each pixel a square of `scale`, transparent pixels a light checkerboard and those
 // near a shade in the mark colour, kPreviewColumns sprites a row, one pixel apart (the gaps, and
 // the cells past the last sprite, with alpha 0). A PNG, a row at a time, to sink.
-void writeSheetPreview(const ShadedPicture& picture, const ShadeSet& shades,
-                       const std::vector<SpriteOrigin>& sprites, SpriteSize size, int scale,
-                       TextSink& sink);
+void writeSheetPreview(const ShadeSet& shades, const std::vector<SpriteOrigin>& sprites,
+                       SpriteSize size, int scale, TextSink& sink);
 
 }  // namespace ky

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 #include "engine/text_sink.h"
 
 namespace ky {
@@ -23,10 +23,8 @@ SpritePlanes readTextForBitmap(std::string_view text, const LayoutOptions& optio
                                const ReadThreads& threads);
 
 // From --binary's raw bytes back to a picture: the options must fix the layout (see
-// readSpriteBinary). Throws SpriteBinaryError before anything reaches sink. The read alone, as
-// readTextForBitmap, then the same with the bitmap.
-SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options);
-void reverseBinary(std::string_view bytes, const LayoutOptions& options, int threads,
-                   TextSink& sink);
+// readSpriteBinary). Throws SpriteBinaryError. The read alone, on threads, as readTextForBitmap.
+SpritePlanes readBinaryForBitmap(std::string_view bytes, const LayoutOptions& options,
+                                 const ReadThreads& threads = {});
 
 }  // namespace ky

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/byte_order.h"
 #include "engine/parallel/ordered_writer.h"
+#include "picture/colours/colour_kind.h"
 
 namespace ky {
 namespace {
@@ -141,10 +143,23 @@ void writeBands(std::size_t rows, std::size_t width, int threads, Put put, TextS
 std::array<std::uint32_t, 5> spriteBitmapPalette(const ShadeSet& shades) {
   std::array<std::uint32_t, 5> palette{};
   std::copy(shades.rgb.begin(), shades.rgb.end(), palette.begin());
-  // Magenta, or the first colour after it that none of the shades has: there are only four.
-  std::uint32_t transparent = kSpriteBitmapPalette[4];
-  while (shades.holds(transparent)) --transparent;
-  palette[4] = transparent;
+  // Magenta, else the first of the other pure colours that no shade is in reach of, so that the
+  // bitmap reads back with no warning, even with --snap at its widest. Such a colour is 255 from
+  // any other on some channel: a shade is within kMaxSnap of one at most, and four shades leave
+  // two of the six.
+  constexpr std::uint32_t kCandidates[] = {
+      kSpriteBitmapPalette[4], 0x00FFFF, 0xFFFF00, 0xFF0000, 0x00FF00, 0x0000FF};
+  const auto far = [&shades](std::uint32_t colour) {
+    return std::none_of(shades.rgb.begin(), shades.rgb.end(), [colour](std::uint32_t shade) {
+      for (const int shift : {16, 8, 0}) {
+        const int a = static_cast<int>((colour >> shift) & 0xFF);
+        const int b = static_cast<int>((shade >> shift) & 0xFF);
+        if (std::abs(a - b) > kMaxSnap) return false;
+      }
+      return true;
+    });
+  };
+  palette[4] = *std::find_if(std::begin(kCandidates), std::end(kCandidates), far);
   return palette;
 }
 
@@ -172,10 +187,6 @@ void writeSpriteBitmap(const SpritePlanes& sprites, int threads, TextSink& sink,
 std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns) {
   return static_cast<std::int64_t>(sprites.width()) * columns *
          static_cast<std::int64_t>(gridRows(sprites, columns));
-}
-
-std::size_t spriteGridSize(const SpritePlanes& sprites, int columns) {
-  return kPixelOffset + static_cast<std::size_t>(spriteGridPixels(sprites, columns));
 }
 
 void writeSpriteGrid(const SpritePlanes& sprites, int columns, int threads, TextSink& sink,

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/parallel/task_pool.h"
+#include "engine/reverse/sprite_text_reader.h"
 #include "engine/shade_set.h"
 #include "engine/shades.h"
-#include "engine/sprite_text_reader.h"
 #include "engine/text_sink.h"
 
 namespace ky {
@@ -19,8 +19,9 @@ inline constexpr std::uint32_t kSpriteBitmapPalette[] = {
     kShades[0].argb & 0xFFFFFF, kShades[1].argb & 0xFFFFFF, kShades[2].argb & 0xFFFFFF,
     kShades[3].argb & 0xFFFFFF, 0xFF00FF};
 
-// The same palette with the user's four colours (--shades), the transparent one still magenta
-// unless it is one of theirs.
+// The same palette with the user's four colours (--shades), the transparent one magenta unless
+// one of theirs is in reach of it (within kMaxSnap on every channel), then the first of cyan,
+// yellow, red, green, blue none of them is.
 std::array<std::uint32_t, 5> spriteBitmapPalette(const ShadeSet& shades);
 
 // The size in bytes of the bitmap of these sprites.
@@ -37,7 +38,6 @@ std::string spriteBitmap(const SpritePlanes& sprites);
 
 // The sprites as a grid `columns` sprites wide, left to right then top to bottom, the cells past
 // the last sprite transparent: the sheet --grid reads back. One column is the bitmap above.
-std::size_t spriteGridSize(const SpritePlanes& sprites, int columns);
 // Its width and height in pixels.
 std::int64_t spriteGridPixels(const SpritePlanes& sprites, int columns);
 // The threads are pool's when there is one.

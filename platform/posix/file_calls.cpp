@@ -1,13 +1,17 @@
 #include "platform/file_calls.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "platform/path_separators.h"
 
 #include <array>
 #include <cerrno>
+#include <climits>
+
+#include "platform/path_names.h"
+#include "platform/path_separators.h"
 
 namespace ky::platform {
 namespace {
@@ -130,6 +134,12 @@ int readLink(const std::string& path, std::string& target) {
   if (n < 0) return -1;
   target.assign(link.data(), static_cast<std::size_t>(n));
   return 0;
+}
+
+std::optional<std::string> comparablePath(const std::string& path) {
+  std::array<char, PATH_MAX> folder{};
+  if (::realpath(folderOf(path).c_str(), folder.data()) == nullptr) return std::nullopt;
+  return std::string(folder.data()) + "/" + nameOf(path);
 }
 
 int setPermissions(int fd, unsigned permissions) {

@@ -9,15 +9,17 @@
 namespace ky::platform {
 namespace {
 
-// A handler can only reach static storage; the name is prepared before it is armed, and the
-// handler does nothing but unlink it and die of the same signal.
+// A handler can only reach static storage; each name is prepared in a slot of its own before it
+// is armed, and the handler does nothing but unlink the armed ones and die of the same signal.
 constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
-char pendingName[4096];
-volatile sig_atomic_t pendingArmed = 0;
+constexpr std::size_t kSlots = InterruptCleanup::kSlots;
+char pendingNames[kSlots][4096];
+volatile sig_atomic_t pendingArmed[kSlots] = {};
 std::array<struct sigaction, kFatalSignals.size()> previous{};
 
 void removePendingAndDie(int signal) {
-  if (pendingArmed != 0) ::unlink(pendingName);
+  for (std::size_t i = 0; i < kSlots; ++i)
+    if (pendingArmed[i] != 0) ::unlink(pendingNames[i]);
   // SA_RESETHAND has put the default action back.
   ::raise(signal);
 }
@@ -36,21 +38,21 @@ InterruptCleanup::InterruptCleanup() {
 }
 
 InterruptCleanup::~InterruptCleanup() {
-  disarm();
+  for (std::size_t i = 0; i < kSlots; ++i) disarm(i);
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
     ::sigaction(kFatalSignals[i], &previous[i], nullptr);
 }
 
-bool InterruptCleanup::arm(const std::string& name) {
-  if (name.size() >= sizeof pendingName) return false;
-  disarm();
-  std::memcpy(pendingName, name.c_str(), name.size() + 1);
-  pendingArmed = 1;
+bool InterruptCleanup::arm(std::size_t slot, const std::string& name) {
+  if (slot >= kSlots || name.size() >= sizeof pendingNames[slot]) return false;
+  disarm(slot);
+  std::memcpy(pendingNames[slot], name.c_str(), name.size() + 1);
+  pendingArmed[slot] = 1;
   return true;
 }
 
-void InterruptCleanup::disarm() {
-  pendingArmed = 0;
+void InterruptCleanup::disarm(std::size_t slot) {
+  if (slot < kSlots) pendingArmed[slot] = 0;
 }
 
 }  // namespace ky::platform

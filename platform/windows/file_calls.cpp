@@ -226,6 +226,19 @@ int readLink(const std::string& path, std::string& target) {
   return -1;
 }
 
+// NTFS compares names without case, as CharUpperBuffW folds them (near enough its own table).
+std::optional<std::string> comparablePath(const std::string& path) {
+  const std::wstring wide = wideOf(path);
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring full(size, L'\0');
+  const DWORD got = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (got == 0 || got >= size) return std::nullopt;
+  full.resize(got);
+  ::CharUpperBuffW(full.data(), got);
+  return utf8Of(full);
+}
+
 // The read-only mark is carried over by renameFile.
 int setPermissions(int fd, unsigned permissions) {
   (void)fd;

@@ -1,5 +1,5 @@
 # bash completion for ky-convert: options, the values of --size, --format, --radix, --syntax and
-# --lang, file names.
+# --lang, file names, @FILE.
 _ky_convert() {
   local cur="${COMP_WORDS[COMP_CWORD]}"
   local prev=""
@@ -18,6 +18,12 @@ _ky_convert() {
       return
     fi
   done
+  # @FILE reads arguments from FILE, wherever it stands before "--".
+  if [[ $cur == @* ]]; then
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -P @ -- "${cur#@}")
+    return
+  fi
   case "$prev" in
     --size)
       mapfile -t COMPREPLY < <(compgen -W "16 32" -- "$cur")
@@ -52,10 +58,11 @@ _ky_convert() {
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
   esac
-  # The way back takes only the options of the layout and of the files.
+  # The way back takes only the options of the layout, of the files and of the colours. Both lists
+  # are ky-convert's option table (tests/cli/ky_convert_docs_test.cpp holds them to it).
   if [[ $cur == -* && " ${COMP_WORDS[*]:1:COMP_CWORD-1} " == *" --reverse "* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --binary --columns -o --output
-      -j --jobs -h --help" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "--size --format --masked --binary -o --output -j --jobs
+      --columns --shades -h --help --version" -- "$cur")
     return
   fi
   if [[ $cur == -* ]]; then

@@ -19,7 +19,13 @@ TEST(MakeEscaped, AsGnuMakeReadsNames) {
       {"dir\\ x", "dir\\\\\\ x"},  // the backslash before a space doubled
       {"dir\\x", "dir\\x"},        // elsewhere left alone
   };
-  for (const auto& [name, escaped] : cases) EXPECT_EQ(makeEscaped(name), escaped) << name;
+  for (const auto& [name, escaped] : cases) {
+    EXPECT_EQ(makePrerequisite(name), escaped) << name;
+    EXPECT_EQ(makeTarget(name), escaped) << name;
+  }
+  // make reads '|' literally in a target and '%' literally in a prerequisite, and no other way.
+  EXPECT_EQ(makePrerequisite("a|b%:c"), "a\\|b%\\:c");
+  EXPECT_EQ(makeTarget("a|b%:c"), "a|b\\%\\:c");
   EXPECT_TRUE(makeNameProblem("a\nb").has_value());
   EXPECT_FALSE(makeNameProblem("a b").has_value());
 }

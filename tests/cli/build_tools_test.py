@@ -128,9 +128,12 @@ class MakeProject(Folder):
 
     def test_builds_rebuilds_one_text_and_assembles_to_the_planes(self):
         self.make()
-        self.assertEqual(self.read("ships.d"), b"ships.s: ships.bmp\n\nships.bmp:\n")
+        # The @file is read too: editing it reruns the text.
+        self.assertEqual(self.read("ships.d"),
+                         b"ships.s: ships.bmp ships.flags\n\nships.bmp:\n\nships.flags:\n")
         self.assertEqual(self.read("hero.d"),
-                         b"hero.s: hero.bmp hero_run.bmp\n\nhero.bmp:\n\nhero_run.bmp:\n")
+                         b"hero.s: hero.bmp hero_run.bmp hero.flags\n\nhero.bmp:\n\n"
+                         b"hero_run.bmp:\n\nhero.flags:\n")
         for text, pictures in SHEETS.items():
             expected = b"".join(masked16_bytes(self.rows[name]) for name, _, _ in pictures)
             self.assertEqual(assembled(text + ".s", self.dir), expected, text)
@@ -154,7 +157,8 @@ class MakeProject(Folder):
         self.write("hero.flags", "--size 16\n--masked\nhero.bmp\n")
         os.remove(self.path("hero_run.bmp"))
         self.make()
-        self.assertEqual(self.read("hero.d"), b"hero.s: hero.bmp\n\nhero.bmp:\n")
+        self.assertEqual(self.read("hero.d"),
+                         b"hero.s: hero.bmp hero.flags\n\nhero.bmp:\n\nhero.flags:\n")
 
     def test_a_deleted_sheet_fails_the_text_not_the_depfile(self):
         self.make()
@@ -176,6 +180,41 @@ class MakeProject(Folder):
         self.assertIn("up to date", run(["make", "out.s"], self.dir).stdout)
         self.age("out.s", "out.d")
         self.assertIn("ky-convert", run(["make", "out.s"], self.dir).stdout)
+
+    def test_each_name_is_one_prerequisite_or_refused_naming_its_character(self):
+        # What make reads back of each name: the recipe writes $^ as make holds it.
+        readable = ["a b", "#", "$", "%", "a]b", "a:b", "a|b", "x\\ y",
+                    "x\\#", "a(b).png", "a~b", "fonc\u00e9", "a\\b", "a'b\"c`d"]
+        refused = {"art.bmp;touch${IFS}PWNED": "« ; »", "a=b.png": "« = »", "x\\": "« \\ »",
+                   "x ": "une espace", "~x": "« ~ »", "a(b)": "« ) »", "a\nb": "saut de ligne",
+                   "a\tb": "tabulation", "?": "« ? »", "a*b": "« * »", "a[x]b": "« [ »"}
+        makefile = "out:\n\t$(file >got,$^)@touch out\ninclude dep.d\n"
+        for number, name in enumerate(readable + list(refused)):
+            with self.subTest(name=name):
+                folder = "case%d" % number
+                self.write(folder + "/" + name, bmp(sheet(0, 1)))
+                self.write(folder + "/axb", b"")  # what a glob would also take
+                self.write(folder + "/Makefile", makefile)
+                here = self.path(folder)
+                result = run([KY_CONVERT, "--size", "16", "-o", "o.s", "-M", "dep.d", "-MT", "out",
+                              "-MP", "--", name], here, check=False)
+                if name in refused:
+                    self.assertEqual(result.returncode, 2)
+                    lines = result.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertIn(refused[name], lines[0])
+                    self.assertFalse(os.path.exists(os.path.join(here, "dep.d")))
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                run(["make"], here)
+                with open(os.path.join(here, "got"), encoding="utf-8") as f:
+                    self.assertEqual(f.read(), name + "\n")
+                self.assertIn("up to date", run(["make"], here).stdout)
+                os.remove(os.path.join(here, name))
+                gone = run(["make"], here, check=False)
+                self.assertEqual(gone.returncode, 0, gone.stderr)  # the -MP rule names it too
+                self.assertEqual(sorted(os.listdir(here)),
+                                 sorted(["Makefile", "axb", "dep.d", "got", "o.s", "out"]))
 
 
 CMAKELISTS = """cmake_minimum_required(VERSION 3.16)
@@ -219,12 +258,107 @@ class CMakeProject(Folder):
                 said = run(["cmake", "--build", build, "--verbose"], self.dir).stdout
                 self.assertNotIn("ky-convert", said.replace("KyConvert", ""))
 
+    def install(self):
+        root = self.path("root")
+        env = dict(os.environ, DESTDIR=root)
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", "/usr", "--component",
+                        "ky-convert"], env=env, check=True, capture_output=True)
+        return root + "/usr"
+
+    def generators(self):
+        return ["Unix Makefiles"] + (["Ninja"] if shutil.which("ninja") else [])
+
+    def test_folders_flags_palettes_and_a_dropped_sheet_settle(self):
+        prefix = self.install()
+        for name, seed, sprites in [("ships.bmp", 0, 3), ("hero.bmp", 1, 2),
+                                    ("hero_run.bmp", 2, 1)]:
+            self.write("game/art/" + name, bmp(sheet(seed, sprites)))
+        self.write("game/ships.flags", "--size 16\n--masked\n")
+        self.write("game/hero.flags", "--size 16\n--name-from-file\n")
+        self.write("game/art/grays.hex", "ffffff\nc0c0c0\n808080\n000000\n")
+        self.write("game/CMakeLists.txt", """cmake_minimum_required(VERSION 3.16)
+project(game NONE)
+find_package(KyConvert REQUIRED)
+set(HERO art/hero.bmp art/hero_run.bmp CACHE STRING "")
+ky_add_sprites(sprites OUTPUT gen/ships.s SHEETS art/ships.bmp OPTIONS @ships.flags)
+ky_add_sprites(sprites OUTPUT gen/deep/hero.s SHEETS ${HERO}
+               OPTIONS @hero.flags --shades art/grays.hex)
+""")
+        for generator in self.generators():
+            self.write("game/art/hero_run.bmp", bmp(sheet(2, 1)))
+            with self.subTest(generator=generator):
+                build = self.path("build-" + generator.replace(" ", ""))
+                configure = ["cmake", "-S", self.path("game"), "-B", build, "-G", generator,
+                             "-DCMAKE_PREFIX_PATH=" + prefix]
+                run(configure, self.dir)
+
+                def made():
+                    """The texts the build made again."""
+                    said = run(["cmake", "--build", build], self.dir).stdout
+                    return sorted(set(w for w in ("ships.s", "hero.s") if "ky-convert: " + w in said))
+
+                self.assertEqual(made(), ["hero.s", "ships.s"])  # gen/deep made for it
+                self.assertEqual(made(), [])
+                for changed, text in [("ships.flags", "ships.s"), ("art/grays.hex", "hero.s"),
+                                      ("art/hero_run.bmp", "hero.s")]:
+                    time.sleep(0.05)
+                    os.utime(self.path("game/" + changed))
+                    self.assertEqual(made(), [text], changed)
+                    self.assertEqual(made(), [], changed)
+                # A sheet dropped from the list and from the folder: made once, then settled,
+                # also after a clean.
+                run(configure + ["-DHERO=art/hero.bmp"], self.dir)
+                os.rename(self.path("game/art/hero_run.bmp"), self.path("hero_run.bmp"))
+                self.assertEqual(made(), ["hero.s"])
+                self.assertEqual(made(), [])
+                run(["cmake", "--build", build, "--target", "clean"], self.dir)
+                self.assertEqual(made(), ["hero.s", "ships.s"])
+                self.assertEqual(made(), [])
+
+    def test_odd_sheet_names_settle_or_are_refused_at_configure_time(self):
+        prefix = self.install()
+        names = ["a b.bmp", "a#b.bmp", "a$b.bmp", "a%b.bmp", "a:b.bmp", "a|b.bmp", "a(b).bmp",
+                 "a=b.bmp", "a*b.bmp", "a'b.bmp", 'a"b.bmp', "a&b.bmp", "a~b.bmp", "a,b.bmp"]
+        for name in names:
+            self.write("game/art/" + name, bmp(sheet(0, 1)))
+        self.write("game/size.flags", "--size 16\n")
+        cases = [(name, generator, version, options) for name in names
+                 for generator in self.generators() for version in ("3.16", "3.20")
+                 for options in ("--size 16", "@../game/size.flags")]
+        for number, (name, generator, version, options) in enumerate(cases):
+            with self.subTest(name=name, generator=generator, version=version, options=options):
+                folder = "game-%d" % number
+                self.write(folder + "/CMakeLists.txt",
+                           "cmake_minimum_required(VERSION %s)\nproject(game NONE)\n"
+                           "find_package(KyConvert REQUIRED)\n"
+                           "ky_add_sprites(sprites OUTPUT s.s SHEETS [[../game/art/%s]] "
+                           "OPTIONS %s)\n" % (version, name, options))
+                build = self.path("build-" + folder)
+                configured = run(["cmake", "-S", self.path(folder), "-B", build, "-G",
+                                  generator, "-DCMAKE_PREFIX_PATH=" + prefix], self.dir,
+                                 check=False)
+                # Only what CMake's rules, or (with an @ file) the dependency file, cannot hold.
+                refusable = ":|" + ("#$%'\"&=*" if options.startswith("@") else "")
+                if configured.returncode != 0:
+                    self.assertTrue(any(c in name for c in refusable), configured.stderr)
+                    self.assertIn("ky_add_sprites(sprites): ", configured.stderr)
+                    self.assertIn(name, configured.stderr)
+                    continue
+                said = run(["cmake", "--build", build], self.dir).stdout
+                self.assertIn("ky-convert: s.s", said)
+                said = run(["cmake", "--build", build], self.dir).stdout
+                self.assertNotIn("ky-convert: s.s", said)
+                time.sleep(0.05)
+                os.utime(self.path("game/art/" + name))
+                self.assertIn("ky-convert: s.s", run(["cmake", "--build", build],
+                                                     self.dir).stdout)
+
 
 class Watch(Folder):
-    def start(self):
+    def start(self, *options):
         self.err = open(self.path("err.txt"), "w")
-        self.child = subprocess.Popen([KY_CONVERT, "--watch", "--size", "16", "a.bmp", "b.bmp",
-                                       "-o", "out.s"], cwd=self.dir, stderr=self.err,
+        self.child = subprocess.Popen([KY_CONVERT, "--watch", "--size", "16", *options, "a.bmp",
+                                       "b.bmp", "-o", "out.s"], cwd=self.dir, stderr=self.err,
                                       stdout=subprocess.DEVNULL)
 
     def tearDown(self):
@@ -244,6 +378,19 @@ class Watch(Folder):
             time.sleep(0.02)
         self.assertEqual(len(self.results()), count, self.results())
         return self.results()[-1]
+
+    def test_a_palette_saved_is_read_again(self):
+        self.write("a.bmp", bmp(sheet(0, 1)))
+        self.write("b.bmp", bmp(sheet(1, 2)))
+        grays = "GIMP Palette\n#\n255 255 255\n192 192 192\n128 128 128\n0 0 0\n"
+        self.write("shades.gpl", grays)
+        self.start("--shades", "shades.gpl")
+        self.assertIn("out.s: 3 sprites, 0 avertissement", self.await_results(1))
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(0, 1, 2))
+        # Greens: the gray pictures read as nothing visible.
+        greens = "GIMP Palette\n#\n224 248 208\n136 192 112\n52 104 86\n8 24 32\n"
+        self.write("shades.gpl", greens)
+        self.assertRegex(self.await_results(2), r"out\.s: 3 sprites, [1-9]\d* avertissements?$")
 
     def test_three_saves_three_texts_a_damaged_one_keeps_the_last(self):
         self.write("a.bmp", bmp(sheet(0, 1)))

@@ -64,6 +64,11 @@ expect "--binary" ky-convert --reverse --b
 expect "--size --size-lines" ky-convert --si
 expect "--size" ky-convert --reverse --si
 expect "" ky-convert --reverse --rad
+touch "$folder/flags.txt"
+expect "@$folder/flags.txt" ky-convert "@$folder/f"
+expect "@$folder/flags.txt" ky-convert --size 16 "@$folder/fl"
+expect "@$folder/flags.txt" ky-convert --reverse "@$folder/f"
+expect "@$folder/gb.gpl" ky-convert --name "@$folder/g"
 
 help_options="$("$program" --help | sed -n 's/^  \(-[-a-zA-Z]*\)\(, \(-[-a-zA-Z]*\)\)\{0,1\}.*/\1 \3/p')"
 all="$(offered ky-convert -)"

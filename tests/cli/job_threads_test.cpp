@@ -5,6 +5,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace ky {
 namespace {
@@ -42,6 +45,22 @@ TEST(JobThreads, DefaultStopsWhereThreadsStopPaying) {
       addressSpaceLimited() ? 1 : std::min(CPU_COUNT(&allowed), kMostDefaultThreads);
   EXPECT_EQ(jobThreads(0), expected);
   EXPECT_EQ(jobThreads(kMostDefaultThreads + 4), kMostDefaultThreads + 4);
+  // A large input takes every processor allowed; -j still says how many.
+  EXPECT_EQ(jobThreads(0, kEveryThreadBytes - 1), expected);
+  EXPECT_EQ(jobThreads(0, kEveryThreadBytes), addressSpaceLimited() ? 1 : CPU_COUNT(&allowed));
+  EXPECT_EQ(jobThreads(3, kEveryThreadBytes), 3);
+}
+
+// What the default weighs: the files' sizes, nothing for standard input or a name not there.
+TEST(JobThreads, InputIsTheSizeOfTheFilesNamed) {
+  const std::string dir = ::testing::TempDir();
+  const std::string a = dir + "ky_job_threads_a", b = dir + "ky_job_threads_b";
+  std::ofstream(a) << std::string(1000, 'a');
+  std::ofstream(b) << std::string(24, 'b');
+  EXPECT_EQ(inputBytes({a, "-", b, dir + "ky_job_threads_none", dir}), 1024u);
+  EXPECT_EQ(inputBytes({}), 0u);
+  std::remove(a.c_str());
+  std::remove(b.c_str());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -53,6 +54,11 @@ TEST_F(ColoursTest, ShadesFromEachPaletteFormAndBack) {
             "JASC-PAL\r\n0100\r\n4\r\n8 24 32\r\n52 104 86\r\n136 192 112\r\n"
             "224 248 208\r\n"),
       write("gb.hex", "e0f8d0\n88c070\n\n346856\n#081820\n"),
+      // As editors save them, with a byte-order mark.
+      write("bom.gpl", "\xEF\xBB\xBFGIMP Palette\n224 248 208\n136 192 112\n52 104 86\n8 24 32\n"),
+      write("bom.hex",
+            "\xEF\xBB\xBF"
+            "e0f8d0\n88c070\n346856\n081820\n"),
   };
   for (const std::string& shades : forms) {
     SCOPED_TRACE(shades);
@@ -85,6 +91,53 @@ TEST_F(ColoursTest, ShadesFromEachPaletteFormAndBack) {
   EXPECT_NE(plain.err.find("aucun pixel n'est visible"), std::string::npos) << plain.err;
 }
 
+// Transparent pixels come back in a colour no shade is in reach of, even at the widest --snap:
+// magenta unless a shade is near it, then the next pure colour that none is. Ky's own bitmap
+// reads again with no warning.
+TEST_F(ColoursTest, ReverseTransparentIsFarFromEveryShade) {
+  struct Case {
+    std::uint32_t shades[4];  // lightest first
+    std::uint32_t transparent;
+  };
+  const Case cases[] = {
+      {{0xE0F8D0, 0x88C070, 0x346856, 0x081820}, 0xFF00FF},
+      {{0xFFFFFF, 0x808080, 0xFF00FF, 0x000000}, 0x00FFFF},
+      {{0xFFFFFF, 0xF040C0, 0x808080, 0x000000}, 0x00FFFF},  // 15, 64, 63 from magenta
+      {{0xFFFF00, 0x00FFFF, 0xFF00FF, 0x000000}, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    std::string shades;
+    for (const std::uint32_t colour : c.shades) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%06X", colour);
+      shades += (shades.empty() ? "" : ",") + std::string(hex);
+    }
+    SCOPED_TRACE(shades);
+    const ChildResult forth = runChild(kProgram, {"--size", "16", "--masked", "--shades", shades,
+                                                  write("s.bmp", sheet(c.shades))});
+    ASSERT_EQ(forth.exitStatus, 0) << forth.err;
+    const ChildResult back = runChild(
+        kProgram, {"--reverse", "--shades", shades, write("s.s", forth.out), "-o", path("b.bmp")});
+    ASSERT_EQ(back.exitStatus, 0) << back.err;
+    const std::string bitmap = read(path("b.bmp"));
+    ASSERT_GT(bitmap.size(), 54u + 20u);
+    std::uint32_t entry = 0;
+    for (int k = 2; k >= 0; --k)
+      entry =
+          entry << 8 | static_cast<unsigned char>(bitmap[54 + 16 + static_cast<std::size_t>(k)]);
+    EXPECT_EQ(entry, c.transparent);
+    for (const bool snap : {false, true}) {
+      std::vector<std::string> args{"--size", "16", "--masked", "--strict", "--shades", shades};
+      if (snap) args.insert(args.end(), {"--snap", "64"});
+      args.push_back(path("b.bmp"));
+      const ChildResult again = runChild(kProgram, args);
+      EXPECT_EQ(again.exitStatus, 0) << again.err;
+      EXPECT_EQ(again.err, "");
+      EXPECT_EQ(again.out, forth.out);
+    }
+  }
+}
+
 // A palette that does not give four colours Ky can order is a usage error saying why.
 TEST_F(ColoursTest, BadPalettesAreRefusedWithTheirReason) {
   struct Case {
@@ -98,7 +151,8 @@ TEST_F(ColoursTest, BadPalettesAreRefusedWithTheirReason) {
       {"FFFFFF,C0C0C0,808080,000000,FF0000", "--shades: 5 couleurs données, il en faut"},
       {"FFFFFF,C0C0C0,80808,000000", "--shades: couleur invalide « 80808 » (#RRGGBB ou RRGGBB"},
       {"FFFFFF,,808080,000000", "--shades: couleur invalide «  »"},
-      {"FFFFFF,C0C0C0,C0C0C0,000000", "--shades: #C0C0C0 et #C0C0C0 ont la même clarté"},
+      {"FFFFFF,C0C0C0,C0C0C0,000000",
+       "--shades: #C0C0C0 est deux fois parmi les couleurs données: il en faut quatre"},
       // 299·R + 587·G + 114·B is 17,610 for both.
       {"FFFFFF,001E00,0C007B,000000", "--shades: #001E00 et #0C007B ont la même clarté (luma"},
       {write("nohead.gpl", "224 248 208\n136 192 112\n52 104 86\n8 24 32\n"),
@@ -113,6 +167,13 @@ TEST_F(ColoursTest, BadPalettesAreRefusedWithTheirReason) {
       {write("bad.hex", "ffffff\nGGGGGG\n808080\n000000\n"),
        "ligne 2: couleur illisible « GGGGGG »"},
       {path("missing.hex"), "« " + path("missing.hex") + " »: "},
+      {write("nul.hex", std::string("ffffff\nc0c0c0\n80\0"
+                                    "8080\n000000\n",
+                                    30)),
+       "« " + path("nul.hex") + " », ligne 3: octet nul"},
+      // What a terminal would run is shown, not sent.
+      {write("esc.hex", "ffffff\n\x1B]0;pwned\x07\x1B[2J\n808080\n000000\n"),
+       "ligne 2: couleur illisible « \\x1B]0;pwned\\x07\\x1B[2J »"},
   };
   const std::string picture = write("s.bmp", sheet(kGrays));
   for (const Case& c : cases) {

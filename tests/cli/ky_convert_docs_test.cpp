@@ -1,15 +1,19 @@
-// ky-convert's own texts as a packaged program shows them: --version, --help and its man page; and
-// the examples of the help, the man page and the README, run as written.
+// ky-convert's own texts as a packaged program shows them: --version, --help and its man page; the
+// man page, the bash completion and the README held to the option table; and the examples of the
+// help, the man page and the README, run as written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/option_table.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/scratch_folder.h"
 
@@ -83,6 +87,232 @@ TEST(HelpTest, ManPageHasEveryOption) {
   for (const std::string& option : options) {
     EXPECT_TRUE(std::regex_search(page, std::regex("(^|[^-\\w])" + option + "($|[^-\\w])")))
         << option << " missing from " << KY_CONVERT_MAN_PAGE;
+  }
+}
+
+// Each man page as man shows it: no space before ":" "?" "!" (but inside « », where a character is
+// shown, or as a value after an option), plain French in NAME, and the bug tracker and home page
+// the AppStream data names, as the one place to report a bug.
+TEST(ManPagesTest, RenderedInTheHouseStyle) {
+  if (runChild("/bin/sh", {"-c", "command -v man && command -v col"}).exitStatus != 0)
+    GTEST_SKIP() << "man-db or col missing";
+  const std::string metainfo = fileText(KY_METAINFO);
+  std::smatch bugs;
+  std::smatch home;
+  ASSERT_TRUE(std::regex_search(metainfo, bugs, std::regex(R"(<url type="bugtracker">([^<]+)<)")));
+  ASSERT_TRUE(std::regex_search(metainfo, home, std::regex(R"(<url type="homepage">([^<]+)<)")));
+  for (const char* name : {"ky.1", "ky-convert.1"}) {
+    SCOPED_TRACE(name);
+    const std::string page = std::string(KY_MAN_DIR) + "/" + name;
+    const ChildResult r = runChild(
+        "/bin/sh", {"-c", "MANWIDTH=80 LC_ALL=C.UTF-8 man -l '" + page + "' 2>&1 | col -b"});
+    ASSERT_EQ(r.exitStatus, 0);
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_GT(lines.size(), 20u) << r.out;
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (!line.empty() && line[0] != ' ' && line[0] != '\t') section = line;
+      if (section == "NOM" && i > 0 && lines[i - 1] == "NOM") {
+        EXPECT_EQ(line.find("gray4"), std::string::npos) << line;
+      }
+      const std::string shown = std::regex_replace(line, std::regex("« [^»]* »"), "«»");
+      EXPECT_FALSE(std::regex_search(shown, std::regex(R"([^\s]\s+[:?!](\s|$))")))
+          << "a space before : ? or ! in " << section << ": " << line;
+    }
+    // A link is shown between ⟨ ⟩.
+    EXPECT_NE(r.out.find("\u27E8" + bugs[1].str() + "\u27E9"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\u27E8" + home[1].str() + "\u27E9"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("example.org"), std::string::npos);
+  }
+}
+
+// ---- the option table ------------------------------------------------------------------------
+
+using RowSet = std::set<const OptionRow*>;
+
+RowSet rowsOf(std::initializer_list<Mode> modes) {
+  RowSet rows;
+  for (const OptionRow& row : optionTable()) {
+    if (std::find(modes.begin(), modes.end(), row.mode) != modes.end()) rows.insert(&row);
+  }
+  return rows;
+}
+
+std::set<std::string> allSpellings(const RowSet& rows) {
+  std::set<std::string> names;
+  for (const OptionRow* row : rows) {
+    for (const std::string_view name : spellings(*row)) names.emplace(name);
+  }
+  return names;
+}
+
+// The options a piece of roff names, "\-" a hyphen again: words starting with one or two hyphens
+// after a space, a bracket or a bar ("ky-convert" is no option).
+std::vector<std::string> roffOptions(const std::string& roff) {
+  const std::string text = std::regex_replace(roff, std::regex(R"(\\-)"), "-");
+  static const std::regex option(R"((?:^|[\s\[|"])(--?[A-Za-z][-A-Za-z]*))");
+  std::vector<std::string> names;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it)
+    names.push_back((*it)[1]);
+  return names;
+}
+
+// The rows that names spell; a name the table does not have fails the test.
+RowSet rowsNamed(const std::vector<std::string>& names, const std::string& where) {
+  RowSet rows;
+  for (const std::string& name : names) {
+    const OptionRow* row = findOption(name);
+    EXPECT_NE(row, nullptr) << name << " in " << where << " is not in the option table";
+    if (row != nullptr) rows.insert(row);
+  }
+  return rows;
+}
+
+std::set<std::string> namesOf(const RowSet& rows) {
+  std::set<std::string> names;
+  for (const OptionRow* row : rows) names.emplace(row->longName);
+  return names;
+}
+
+// The lines of a man page section, from its .SH to the next.
+std::string manSection(const std::string& page, const std::string& title) {
+  const std::size_t start = page.find("\n.SH " + title + "\n");
+  EXPECT_NE(start, std::string::npos) << title;
+  if (start == std::string::npos) return "";
+  const std::size_t end = page.find("\n.SH ", start + 1);
+  return page.substr(start + 5 + title.size(), end - start - 5 - title.size());
+}
+
+// Each synopsis line (the forward way, --reverse, the options that stand alone) names exactly
+// the options of its way.
+TEST(OptionTableDocs, ManSynopsisNamesEachWaysOptions) {
+  const std::string synopsis = manSection(fileText(KY_CONVERT_MAN_PAGE), "SYNOPSIS");
+  std::vector<std::string> blocks;
+  for (std::size_t start = 0;;) {
+    const std::size_t br = synopsis.find("\n.br\n", start);
+    blocks.push_back(synopsis.substr(start, br - start));
+    if (br == std::string::npos) break;
+    start = br + 5;
+  }
+  ASSERT_EQ(blocks.size(), 3u) << synopsis;
+  const RowSet expected[] = {rowsOf({Mode::Forward, Mode::Both}),
+                             rowsOf({Mode::Reverse, Mode::Both}), rowsOf({Mode::Alone})};
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(namesOf(rowsNamed(roffOptions(blocks[i]), "the synopsis")), namesOf(expected[i]))
+        << blocks[i];
+  }
+}
+
+// OPTIONS has a paragraph for every spelling of every row, and for nothing else, each headed by
+// the row's value: its words, or what the help calls it.
+TEST(OptionTableDocs, ManOptionsNameEverySpelling) {
+  const std::vector<std::string> lines =
+      linesOf(manSection(fileText(KY_CONVERT_MAN_PAGE), "OPTIONS"));
+  std::set<std::string> named;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != ".TP") continue;
+    const std::string& head = lines[i + 1];
+    for (const std::string& name : roffOptions(head)) {
+      named.insert(name);
+      const OptionRow* row = findOption(name);
+      if (row == nullptr || row->kind == ValueKind::Flag) continue;
+      std::vector<std::string_view> value = words(*row);
+      if (value.empty()) value = {row->metavar};
+      for (const std::string_view part : value)
+        EXPECT_NE(head.find(part), std::string::npos) << head << " lacks " << part;
+    }
+  }
+  rowsNamed({named.begin(), named.end()}, "OPTIONS");
+  EXPECT_EQ(named, allSpellings(rowsOf({Mode::Forward, Mode::Reverse, Mode::Both, Mode::Alone})));
+}
+
+// Every option the README names in its code is one of the table's (beside GNU as's --mri and
+// CMake's -D).
+TEST(OptionTableDocs, ReadmeNamesOnlyTheTablesOptions) {
+  std::vector<std::string> named;
+  bool inBlock = false;
+  static const std::regex span("`([^`]*)`");
+  static const std::regex option(R"((?:^|[\s(\[])(--?[A-Za-z][-A-Za-z0-9]*))");
+  for (const std::string& line : linesOf(fileText(KY_README))) {
+    if (line.starts_with("```")) {
+      inBlock = !inBlock;
+      continue;
+    }
+    std::vector<std::string> code;
+    if (inBlock) {
+      if (const std::size_t at = line.find("ky-convert "); at != std::string::npos)
+        code.push_back(line.substr(at + 11));
+    } else {
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), span);
+           it != std::sregex_iterator(); ++it)
+        code.push_back((*it)[1]);
+    }
+    for (const std::string& piece : code) {
+      for (auto it = std::sregex_iterator(piece.begin(), piece.end(), option);
+           it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        if (name != "--mri" && !name.starts_with("-D")) named.push_back(name);
+      }
+    }
+  }
+  EXPECT_GE(named.size(), 20u);
+  rowsNamed(named, KY_README);
+}
+
+class CompletionTest : public ScratchFolder {
+ protected:
+  // What the completion offers for a command line whose last word is being completed.
+  std::set<std::string> offered(const std::vector<std::string>& words) {
+    std::string script = "source '" KY_COMPLETION "' && COMP_WORDS=(";
+    for (const std::string& word : words) script += " '" + word + "'";
+    script +=
+        ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _ky_convert &&"
+        " printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const ChildResult r = runChild("/bin/bash", {"-c", script});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    std::set<std::string> out;
+    for (const std::string& line : linesOf(r.out)) {
+      if (!line.empty()) out.insert(line);
+    }
+    return out;
+  }
+};
+
+// After "-" the table's options: all of them before --reverse, after it those of the way back.
+TEST_F(CompletionTest, OffersTheTablesOptionsForEachWay) {
+  EXPECT_EQ(offered({"ky-convert", "-"}),
+            allSpellings(rowsOf({Mode::Forward, Mode::Reverse, Mode::Both, Mode::Alone})));
+  RowSet back = rowsOf({Mode::Reverse, Mode::Both, Mode::Alone});
+  back.erase(findOption("--reverse"));
+  EXPECT_EQ(offered({"ky-convert", "--reverse", "-"}), allSpellings(back));
+}
+
+// After an option that takes a value: its words, files for a file, nothing for a number or a text.
+TEST_F(CompletionTest, OffersEachOptionsValues) {
+  const std::string file = write("sheet.bmp", "");
+  for (const OptionRow& row : optionTable()) {
+    if (row.kind == ValueKind::Flag) continue;
+    std::set<std::string> wanted;
+    std::string typed;
+    switch (row.kind) {
+      case ValueKind::Word:
+        for (const std::string_view word : words(row)) wanted.emplace(word);
+        break;
+      case ValueKind::File:
+      case ValueKind::FileOrStream:
+      case ValueKind::Colours:
+        wanted = {file};
+        typed = path("sh");
+        break;
+      default:
+        typed = path("sh");  // not even a file
+        break;
+    }
+    for (const std::string_view name : spellings(row)) {
+      EXPECT_EQ(offered({"ky-convert", std::string(name), typed}), wanted) << name;
+    }
   }
 }
 
@@ -163,7 +393,8 @@ TEST_F(ExamplesTest, ManPageExamplesRunInTheSampleFolder) {
   runAll(manExamples(fileText(KY_CONVERT_MAN_PAGE)));
 }
 
-// From the top of a tree: build/bin/ky-convert and resources/sample/.
+// From the top of a tree: build/bin/ky-convert and resources/sample/; what they write goes into
+// build/, and the tree is left as it was.
 TEST_F(ExamplesTest, ReadmeExamplesRunFromTheTop) {
   copySamples(dir_ / "resources" / "sample");
   std::filesystem::create_directories(dir_ / "build");
@@ -172,6 +403,11 @@ TEST_F(ExamplesTest, ReadmeExamplesRunFromTheTop) {
   const std::vector<std::string> commands = readmeExamples(fileText(KY_README));
   EXPECT_EQ(commands.size(), 18u);  // every block's commands found
   runAll(commands);
+  EXPECT_EQ(entries(), (std::set<std::string>{"build", "resources"}));
+  std::set<std::string> samples;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "resources" / "sample"))
+    samples.insert(e.path().filename().string());
+  EXPECT_EQ(samples, (std::set<std::string>{"sheet16.bmp", "sheet16.png", "sheet32.bmp"}));
 }
 
 }  // namespace

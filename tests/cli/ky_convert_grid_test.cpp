@@ -156,10 +156,13 @@ TEST_F(SheetTest, GridWarningsAndSkippedCells) {
   ASSERT_EQ(cut.exitStatus, 0) << cut.err;
   EXPECT_EQ(cut.err, "ky-convert: " + grid +
                          ": Attention: la largeur de l'image n'est pas un multiple de 32 "
-                         "pixels.\nky-convert: " +
+                         "pixels: la dernière colonne de cellules n'a que 8 pixels de large, le "
+                         "reste est transparent; donnez à l'image une largeur multiple de 32."
+                         "\nky-convert: " +
                          grid +
-                         ": Attention: la hauteur de l'image n'est pas un "
-                         "multiple de 32 pixels.\n");
+                         ": Attention: la hauteur de l'image n'est pas un multiple de 32 pixels: "
+                         "la dernière rangée de cellules n'a que 8 lignes de haut, le reste est "
+                         "transparent; donnez à l'image une hauteur multiple de 32.\n");
 
   const ChildResult skipped = runChild(kProgram, {"--grid", "--skip-empty", grid});
   ASSERT_EQ(skipped.exitStatus, 0) << skipped.err;

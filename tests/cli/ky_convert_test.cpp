@@ -273,7 +273,9 @@ TEST_P(GoldenTest, PrintsTheWindowsText) {
 }
 
 const std::string kHeightWarning16 =
-    "ky-convert: @: Attention: la hauteur de l'image n'est pas un multiple de 16 pixels.\n";
+    "ky-convert: @: Attention: la hauteur de l'image n'est pas un multiple de 16 pixels: le "
+    "dernier sprite n'a que ses 8 premières lignes, le reste est transparent; donnez à l'image une "
+    "hauteur multiple de 16.\n";
 // The near grays of Row0x16x32 and Row0x32x64, and the blank sheets.
 const std::string kNearGray16 =
     "ky-convert: @: Attention: 1 pixel de couleur 191,191,191, proche du gris clair 192,192,192, "
@@ -394,7 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"--strict", "--size", "16", "@"},
                                  "",
                                  "ky-convert: @: erreur avec --strict: la hauteur de l'image "
-                                 "n'est pas un multiple de 16 pixels\n" +
+                                 "n'est pas un multiple de 16 pixels: le dernier sprite n'a que "
+                                 "ses 8 premières lignes, le reste est transparent; donnez à "
+                                 "l'image une hauteur multiple de 16\n" +
                                      kNothingVisibleStrict,
                                  1},
                       GoldenCase{"WidthStrict",
@@ -402,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"@", "--strict"},
                                  "",
                                  "ky-convert: @: erreur avec --strict: la largeur de l'image "
-                                 "n'est pas 32 pixels\n" +
+                                 "n'est pas 32 pixels: seules les 32 premières de ses 40 colonnes "
+                                 "sont lues; pour des sprites côte à côte, ajoutez --grid\n" +
                                      kNothingVisibleStrict,
                                  1},
                       GoldenCase{"BothStrict",
@@ -410,9 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"--size", "32", "--strict", "@"},
                                  "",
                                  "ky-convert: @: erreur avec --strict: la largeur de l'image "
-                                 "n'est pas 32 pixels\n"
+                                 "n'est pas 32 pixels: seules les 32 premières de ses 40 colonnes "
+                                 "sont lues; pour des sprites côte à côte, ajoutez --grid\n"
                                  "ky-convert: @: erreur avec --strict: la hauteur de l'image "
-                                 "n'est pas un multiple de 32 pixels\n" +
+                                 "n'est pas un multiple de 32 pixels: le dernier sprite n'a que "
+                                 "ses 8 premières lignes, le reste est transparent; donnez à "
+                                 "l'image une hauteur multiple de 32\n" +
                                      kNothingVisibleStrict,
                                  1},
                       GoldenCase{"ValidSheetIsSilentUnderStrict",
@@ -770,12 +778,11 @@ TEST_F(ScratchTest, WriteFailingHalfwayKeepsOldOutput) {
       runChild("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" --size 16 --masked -o \"$1\" \"$2\"",
                            kProgram, out, picture});
   EXPECT_EQ(r.exitStatus, 1);
-  // Named by the folder (or the temporary file) that could not take the text, not the target.
-  EXPECT_TRUE(r.err.starts_with("ky-convert: " + dir_.string())) << r.err;
-  EXPECT_NE(r.err.find(": fichier temporaire de sheet.s inachevé (fichier trop gros); "),
-            std::string::npos)
-      << r.err;
-  EXPECT_TRUE(r.err.ends_with(out + " n'a pas changé\n")) << r.err;
+  // The target and what to do, not the temporary file the text went to first.
+  EXPECT_EQ(r.err, "ky-convert: " + out +
+                       " n'a pas pu être écrit en entier (fichier trop gros); l'ancien sheet.s "
+                       "n'a pas changé: libérez de la place ou changez de dossier, puis "
+                       "relancez\n");
   EXPECT_EQ(read(out), "old text\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"sheet.bmp", "sheet.s"}));
 }
@@ -786,9 +793,8 @@ TEST_F(ScratchTest, UnwritableOutputIsBadInput) {
   // The place that failed, what failed there and what to do.
   const std::pair<std::string, std::string> cases[] = {
       {path("missing/sheet.s"),
-       path("missing") +
-           ": impossible d'y créer le fichier temporaire de sheet.s (fichier ou dossier "
-           "introuvable); indiquez avec -o un dossier où écrire"},
+       "impossible d'écrire sheet.s dans " + path("missing") +
+           " (fichier ou dossier introuvable); indiquez avec -o un dossier où vous pouvez écrire"},
       {dir_.string(), dir_.string() + ": c'est un dossier; indiquez avec -o un nom de fichier"},
   };
   for (const auto& [out, message] : cases) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/c_names.h"
+#include "engine/c_source.h"
+#include "engine/conversion.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/scratch_folder.h"
 #include "tests/cli/test_bitmap.h"
+#include "tests/engine/fake_sources.h"
 
 namespace ky::test {
 namespace {
@@ -44,6 +49,9 @@ struct Layout {
   std::vector<std::string> args;  // size, format, names, comment, size lines
   int edge;
   std::vector<std::string> layout;  // what --reverse --binary must be told
+  // GNU as --mri refuses the default text: it holds "mask" as a symbol of its own, and Graphlib's
+  // fixed block title is "mask:".
+  bool mriRefuses = false;
 };
 
 // The four layouts, with and without labels, with comments (one that would end a C comment), size
@@ -58,11 +66,13 @@ const Layout kLayouts[] = {
     {"graphlib_named",
      {"--format", "graphlib", "--name", "hero", "--comment", "walk", "--size-lines"},
      32,
-     {"--size", "32"}},
+     {"--size", "32"},
+     true},
     {"graphlib_unnamed",
      {"--format", "graphlib", "--name", "", "--size-lines"},
      32,
-     {"--size", "32", "--format", "graphlib"}},
+     {"--size", "32", "--format", "graphlib"},
+     true},
     {"genlib_comment",
      {"--format", "genlib", "--name", "", "--comment", "boss", "--size-lines"},
      32,
@@ -163,23 +173,27 @@ class NotationsTest : public NotationsFixture {
     ASSERT_EQ(r.exitStatus, 0) << tool << ": " << r.err << r.out;
   }
 
-  // The bytes the assembler makes of source (with --mri for Motorola syntax).
+  // What the assembler says of source as it is (with --mri for Motorola syntax).
+  ChildResult assemble(const std::string& source, bool mri) {
+    std::vector<std::string> args{"-o", source + ".o", source};
+    if (mri) args.insert(args.begin(), "--mri");
+    return runChild(*as_, args);
+  }
+
+  // The bytes the assembler makes of source.
   std::string assembled(const std::string& source, bool mri) {
-    const std::string object = source + ".o";
+    const ChildResult r = assemble(source, mri);
+    EXPECT_EQ(r.exitStatus, 0) << *as_ << ": " << r.err << r.out;
     const std::string bytes = source + ".bin";
-    std::vector<std::string> args{"-o", object, source};
-    if (mri) {
-      args.insert(args.begin(), "--mri");
-      // GNU as's MRI mode holds "mask" as a symbol of its own and refuses Graphlib's block label;
-      // labels make no bytes, so another name there changes nothing that is compared.
-      std::string text = read(source);
-      if (const auto at = text.find("\r\nmask:\r\n"); at != std::string::npos)
-        text.replace(at, 9, "\r\nmask_:\r\n");
-      std::ofstream(source, std::ios::binary) << text;
-    }
-    run(*as_, args);
-    run(*objcopy_, {"-O", "binary", "-j", ".text", object, bytes});
+    run(*objcopy_, {"-O", "binary", "-j", ".text", source + ".o", bytes});
     return read(bytes);
+  }
+
+  // The default text's bytes, from GNU as --mri where it takes the layout, else from the same
+  // text in GNU syntax.
+  std::string defaultBytes() {
+    if (!GetParam().mriRefuses) return assembled(convert({}, "default.s"), true);
+    return assembled(convert({"--syntax", "gnu"}, "default-gnu.s"), false);
   }
 
   // The bytes of the object's arrays, in the order the header declares them.
@@ -209,14 +223,36 @@ class NotationsTest : public NotationsFixture {
   std::optional<std::string> as_, objcopy_, gcc_, nm_;
 };
 
+// GNU as --mri takes the default text of every layout but Graphlib's, and refuses that one at its
+// "mask:" title with these words: a change in either is seen here.
+TEST_P(NotationsTest, MriTakesTheDefaultTextButGraphlibs) {
+  const std::string source = convert({}, "default.s");
+  const ChildResult r = assemble(source, true);
+  if (!GetParam().mriRefuses) {
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return;
+  }
+  const std::string text = read(source);
+  const auto at = text.find("\r\nmask:\r\n");
+  ASSERT_NE(at, std::string::npos);
+  const auto line =
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 2;
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, source + ": Assembler messages:\n" + source + ":" + std::to_string(line) +
+                       ": Error: symbol `mask' is already defined\n");
+}
+
 TEST_P(NotationsTest, EveryNotationMakesTheBytesOfTheDefaultText) {
-  const std::string expected = assembled(convert({}, "default.s"), true);
+  const std::string expected = defaultBytes();
   ASSERT_FALSE(expected.empty());
 
   for (const char* radix : {"bin", "hex", "dec"}) {
     SCOPED_TRACE(radix);
     const std::string stem = std::string(radix);
-    EXPECT_EQ(assembled(convert({"--radix", radix}, stem + ".s"), true), expected);
+    if (!GetParam().mriRefuses) {
+      EXPECT_EQ(assembled(convert({"--radix", radix}, stem + ".s"), true), expected);
+    }
     EXPECT_EQ(assembled(convert({"--syntax", "gnu", "--radix", radix}, stem + "-gnu.s"), false),
               expected);
   }
@@ -224,7 +260,7 @@ TEST_P(NotationsTest, EveryNotationMakesTheBytesOfTheDefaultText) {
 }
 
 TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
-  const std::string expected = assembled(convert({}, "default.s"), true);
+  const std::string expected = defaultBytes();
   const std::string header = path("sprites.h");
   const std::string source = convert({"--lang", "c", "--header", header}, "sprites.c");
   const std::vector<std::string> strict{"-std=c99", "-Wall", "-Wextra", "-Werror"};
@@ -232,6 +268,16 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
   compile.insert(compile.end(), {"-c", "-o", path("sprites.o"), source});
   run(*gcc_, compile);
   EXPECT_EQ(arrays(path("sprites.o"), header), expected);
+  // The source includes its header, so that the compiler holds the two to one another.
+  EXPECT_EQ(read(source).rfind("#include \"sprites.h\"\r\n\r\nconst ", 0), 0u);
+  const std::string declared = read(header);
+  std::string other = declared;
+  const std::size_t type = other.find("unsigned ") + 9;
+  const bool longs = other.compare(type, 4, "long") == 0;
+  other.replace(type, longs ? 4 : 5, longs ? "char" : "long");
+  write("sprites.h", other);
+  EXPECT_NE(runChild(*gcc_, compile).exitStatus, 0) << "a header that disagrees compiles";
+  write("sprites.h", declared);
 
   // A program of its own that knows the sprites only from the header.
   std::stringstream declarations(read(header));
@@ -252,6 +298,54 @@ TEST_P(NotationsTest, CArraysHoldTheBytesAndTheHeaderLinks) {
   run(*gcc_, link);
 }
 
+// The names the C check holds for one identifier are the ones the compiler stops at: two
+// arrays of one name, a label the header made a macro. The rest compile. ky-convert refuses
+// exactly those, so the compiler judges the engine's own source and header of the same names.
+using CNames = ScratchFolder;
+
+TEST_F(CNames, TheCheckAndTheCompilerAgree) {
+  const std::optional<std::string> gcc = findTool("m68k-linux-gnu-gcc");
+  if (!gcc) GTEST_SKIP() << "m68k-linux-gnu-gcc not installed";
+  struct Case {
+    std::vector<std::string> names;
+    const char* header;
+    bool clash;
+  };
+  const Case cases[] = {
+      {{"fonc\u00E9", "fonce"}, "ships.h", true},     {{"\u00E9", "e"}, "ships.h", true},
+      {{"\u20AC", "\u00A4"}, "ships.h", true},        {{"SHIPS_H", "b"}, "ships.h", true},
+      {{"a", "SHIPS_SPRITE_COUNT"}, "ships.h", true}, {{"", "sprites"}, "ships.h", true},
+      {{"fonc\u00E9", "fonc"}, "ships.h", false},     {{"a", "b"}, "8bit.h", false},
+  };
+  const std::string picture = write("three.bmp", sheet(16));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names[0] + " " + c.names[1] + " " + c.header);
+    std::vector<std::string> args{"--size", "16", "--lang", "c", "--header", path(c.header)};
+    ConvertSettings settings;
+    settings.size = SpriteSize::Small;
+    settings.naming = NamingMode::PerSprite;
+    settings.notation.kind = OutputKind::C;
+    for (const std::string& name : c.names) {
+      args.insert(args.end(), {"--sprite-name", name});
+      settings.spriteNames.push_back(name);
+    }
+    args.insert(args.end(), {"-o", path("three.c"), picture});
+    const ChildResult made = runChild(kProgram, args);
+    EXPECT_EQ(made.exitStatus, c.clash ? 1 : 0) << made.err;
+    EXPECT_EQ(made.err.find("deviennent le même identificateur") != std::string::npos, c.clash)
+        << made.err;
+    settings.cHeader = c.header;
+    const test::ColourSource blank(16, 48);
+    ConversionObserver quiet;
+    write("three.c", convertSheet(blank, 3, settings, quiet));
+    write(c.header, cHeaderText(settings, 3, c.header));
+    const ChildResult compiled =
+        runChild(*gcc, {"-std=c99", "-c", "-o", path("three.o"), path("three.c")});
+    EXPECT_EQ(compiled.exitStatus != 0, c.clash) << compiled.err;
+    EXPECT_EQ(!cNameClashes(settings, 3, c.header).empty(), c.clash);
+  }
+}
+
 // Notation options that cannot go together, refused before the picture is read.
 TEST(NotationOptions, RefusedCombinations) {
   struct Case {
@@ -262,8 +356,8 @@ TEST(NotationOptions, RefusedCombinations) {
       {{"--radix", "oct"}, "--radix: valeur invalide « oct » (bin, hex ou dec)"},
       {{"--syntax", "intel"}, "--syntax: valeur invalide « intel » (motorola ou gnu)"},
       {{"--binary"},
-       "--binary écrit des octets: indiquez -o FICHIER, ou -o - pour la sortie "
-       "standard"},
+       "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va dans "
+       "un fichier ou un tube"},
       {{"--binary", "--lang", "c", "-o", "x"},
        "--binary et --lang c s'excluent: choisissez l'un "
        "des deux"},
@@ -271,8 +365,7 @@ TEST(NotationOptions, RefusedCombinations) {
       {{"--lang", "c", "--syntax", "gnu"}, "--syntax ne s'applique pas avec --lang c"},
       {{"--header", "x.h"}, "--header ne s'applique qu'avec --lang c"},
       {{"--lang", "c", "--header", "-"},
-       "--header écrit dans un fichier, pas sur la sortie "
-       "standard"},
+       "--header écrit dans un fichier, pas sur la sortie standard: indiquez --header FICHIER.h"},
       {{"--reverse", "--radix", "hex"}, "--radix ne s'applique pas avec --reverse"},
       {{"--reverse", "--binary", "--masked"},
        "--reverse --binary: indiquez --size 16 (et --masked) ou --size 32 (et --format)"},

@@ -159,9 +159,9 @@ TEST_F(RunReverse, UnwritableOutputNamesTheFolder) {
   options.text = write("ship.s", maskedSprite());
   options.output = path("no/such/ship.bmp");
   EXPECT_EQ(run(options), 1);
-  EXPECT_EQ(err(), "ky-convert: " + path("no/such") +
-                       ": impossible d'y créer le fichier temporaire de ship.bmp (fichier ou "
-                       "dossier introuvable); indiquez avec -o un dossier où écrire\n");
+  EXPECT_EQ(err(), "ky-convert: impossible d'écrire ship.bmp dans " + path("no/such") +
+                       " (fichier ou dossier introuvable); indiquez avec -o un dossier où vous "
+                       "pouvez écrire\n");
 }
 
 // ---- a text that changes while it is read ------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "engine/label_rules.h"
+#include "engine/labels/label_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,16 @@
 // The way back from every notation the writers know: each gives the planes of the default text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/sprite_binary_reader.h"
-#include "engine/sprite_text_dialect.h"
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_binary_reader.h"
+#include "engine/reverse/sprite_text_dialect.h"
+#include "engine/reverse/sprite_text_reader.h"
 #include "tests/engine/fake_sources.h"
 
 namespace ky {
@@ -147,8 +149,23 @@ TEST_P(NotationReading, EveryNotationGivesThePlanesOfTheDefaultText) {
     SCOPED_TRACE("binary");
     ConvertSettings raw = settings;
     raw.notation.kind = OutputKind::Binary;
-    expectSamePlanes(readSpriteBinary(written(source, raw), binaryOptions(layout), UINT64_MAX),
-                     expected);
+    const std::string bytes = written(source, raw);
+    expectSamePlanes(readSpriteBinary(bytes, binaryOptions(layout), UINT64_MAX), expected);
+    // In parts on threads, every part's bytes handed back once, Graphlib's three blocks apart.
+    std::vector<std::string_view> read;
+    std::mutex readMutex;
+    const ReadThreads threads{4, 100, nullptr, [&](std::string_view part) {
+                                const std::lock_guard lock(readMutex);
+                                read.push_back(part);
+                              }};
+    expectSamePlanes(readSpriteBinary(bytes, binaryOptions(layout), UINT64_MAX, threads), expected);
+    std::sort(read.begin(), read.end(),
+              [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
+    ASSERT_GT(read.size(), 1u);
+    for (std::size_t i = 0; i + 1 < read.size(); ++i)
+      EXPECT_EQ(read[i].data() + read[i].size(), read[i + 1].data());
+    EXPECT_EQ(read.front().data(), bytes.data());
+    EXPECT_EQ(read.back().data() + read.back().size(), bytes.data() + bytes.size());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/sprite_name_check.h"
+#include "engine/labels/sprite_name_check.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,7 @@ TEST(SpriteNameCheck, FindsEveryLabelTheAssemblerRefuses) {
   const auto R = NameFault::Reserved;
   const auto F = NameFault::FirstCharacter;
   const auto C = NameFault::Character;
+  const auto T = NameFault::TooLong;
   const BadNameCase cases[] = {
       {"--name a numbers address registers",
        named(L, "a", {}),
@@ -138,9 +139,33 @@ TEST(SpriteNameCheck, FindsEveryLabelTheAssemblerRefuses) {
        named(L, "9s", {}),
        4,
        {{"9s", '9', 1, 4, F}}},
+      // A68k keeps 126 bytes of a label.
+      {"given names past 126 bytes",
+       named(L, "s", {std::string(127, 'x'), std::string(126, 'y')}),
+       2,
+       {{std::string(127, 'x'), 0, 1, 1, T}}},
+      {"numbers that make the label too long, from the first",
+       named(L, std::string(124, 'g'), {}),
+       250,
+       {{std::string(124, 'g') + "100", 0, 100, 250, T}}},
+      {"Graphlib's tag counts",
+       named(G, std::string(124, 'g'), {}),
+       10,
+       {{std::string(124, 'g') + "10c", 0, 10, 10, T}}},
+      {"the numbered rest after given names",
+       named(L, std::string(125, 'r'), {"a"}),
+       12,
+       {{std::string(125, 'r') + "10", 0, 10, 12, T}}},
   };
   for (const BadNameCase& c : cases) {
     EXPECT_EQ(checkSpriteNames(c.settings, c.count).badNames, c.expected) << c.what;
+  }
+  // GNU as and C compilers keep long names whole.
+  for (const Notation notation : {Notation{OutputKind::Assembler, Syntax::Gnu, Radix::Binary},
+                                  Notation{OutputKind::C, Syntax::Motorola, Radix::Binary}}) {
+    ConvertSettings settings = named(L, std::string(200, 'g'), {});
+    settings.notation = notation;
+    EXPECT_TRUE(checkSpriteNames(settings, 3).badNames.empty());
   }
 }
 

@@ -1,8 +1,10 @@
-#include "engine/sprite_text_reader.h"
+#include "engine/reverse/sprite_text_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/sprite_text_scanner.h"
+#include "engine/reverse/sprite_text_scanner.h"
 #include "tests/engine/fake_sources.h"
 #include "tests/engine/gnu_as.h"
 
@@ -474,6 +476,36 @@ std::string decorated(const std::string& text, unsigned seed) {
     start = end;
   }
   return out;
+}
+
+// Lines that never settle a layout are read once, to their end, whatever the threads: on eight
+// the refusal takes the time of one (it took two reads before), and says the same.
+TEST(ReadTime, NoSpriteLineIsReadOnceOnAnyThreads) {
+  using Clock = std::chrono::steady_clock;
+  const std::string text(std::size_t{16} << 20, '\n');
+  const auto best = [&](const std::function<Outcome()>& read, Outcome& said) {
+    auto fastest = Clock::duration::max();
+    for (int round = 0; round < 3; ++round) {
+      const Clock::time_point start = Clock::now();
+      said = read();
+      fastest = std::min(fastest, Clock::now() - start);
+    }
+    return fastest;
+  };
+  Outcome one;
+  Outcome many;
+  const auto alone = best([&] { return outcome([&] { return readSpriteText(text, {}); }); }, one);
+  const ReadThreads threads{8, 0};
+  const auto shared = best(
+      [&] {
+        return outcome([&] {
+          return readSpriteText(text, {}, std::numeric_limits<std::uint64_t>::max(), threads);
+        });
+      },
+      many);
+  EXPECT_EQ(one.reason, "aucune ligne de sprite (dc.w ou dc.l)");
+  EXPECT_TRUE(many == one) << many.line << " " << many.reason;
+  EXPECT_LT(shared, alone * 3 / 2 + std::chrono::milliseconds(20));
 }
 
 class ThreadedRead : public ::testing::TestWithParam<LayoutCase> {};

@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTranslator>
 #include <QUrl>
 
@@ -436,6 +438,71 @@ class CommandsTest : public QObject {
     QCOMPARE(form.Text4->text(), QStringLiteral("comment"));
     QTest::mouseClick(form.Command2, Qt::LeftButton);
     QCOMPARE(form.text2->outputText(), QStringLiteral("Aucun fichier s\u00E9lectionn\u00E9..."));
+  }
+
+  // The file ky is started with chooses the mode as ky-convert does: 16×16 for a picture 16
+  // pixels wide, 32×32 otherwise. "Ouvrir" and a dropped file keep the mode the user chose.
+  void startFileChoosesTheMode_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("16 wide at start")
+        << 16 << true << true << QStringLiteral("Nombre de sprites: 4");
+    QTest::newRow("32 wide at start")
+        << 32 << true << false << QStringLiteral("Nombre de sprites: 2");
+    QTest::newRow("8 wide at start")
+        << 8 << true << false << QStringLiteral("Nombre de sprites: 2");
+    QTest::newRow("48 wide at start")
+        << 48 << true << false << QStringLiteral("Nombre de sprites: 2");
+    QTest::newRow("16 wide opened")
+        << 16 << false << false << QStringLiteral("Nombre de sprites: 2");
+  }
+  void startFileChoosesTheMode() {
+    QFETCH(int, width);
+    QFETCH(bool, atStart);
+    QFETCH(bool, small);
+    QFETCH(QString, count);
+    const QString path = writeFile(QStringLiteral("start.bmp"), sheetBmp(width, 64, 16));
+    Form1 form;
+    form.Text5->setText(QStringLiteral("ship"));
+    if (atStart) {
+      form.openStartFile(path);
+    } else {
+      form.openFile(path);
+    }
+    QCOMPARE(form.Option6->isChecked(), small);
+    QCOMPARE(form.Option3->text(),
+             small ? QStringLiteral("Non masqu\u00E9") : QStringLiteral("Graphlib"));
+    QCOMPARE(form.Text1->text(), QDir::toNativeSeparators(path));
+    QCOMPARE(form.Text3->text(), count);
+    QCOMPARE(form.sheetPicture().width(), width);
+    // The mode switch empties the general name before the names are made.
+    QCOMPARE(form.Combo1->entry(0), small ? QStringLiteral("sprite1") : QStringLiteral("ship1"));
+    if (small) QCOMPARE(form.text2->outputText(), QStringLiteral("Image valide."));
+  }
+
+  // A report's sentences wrap at the box's edge, where a source's data lines stay whole.
+  void reportWrapsInsideTheBox() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, writeFile(QStringLiteral("wide.bmp"), sheetBmp(16, 64, 16)));
+    QVERIFY(form.text2->outputText().contains(QStringLiteral("Conseil:")));
+    QCOMPARE(form.text2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    const int room = form.text2->viewport()->width();
+    int lines = 0;
+    for (QTextBlock block = form.text2->document()->begin(); block.isValid();
+         block = block.next()) {
+      const QTextLayout* layout = block.layout();
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        QVERIFY2(layout->lineAt(i).naturalTextWidth() <= room, qPrintable(block.text()));
+        ++lines;
+      }
+    }
+    QVERIFY(lines > form.text2->document()->blockCount());  // the hint took more than one line
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QCOMPARE(form.text2->lineWrapMode(), QPlainTextEdit::NoWrap);
   }
 
   // The same French words as ky-convert's for a file that cannot be read at all.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "picture/model/picture_builder.h"
+#include "window/frame_style.h"
 #include "window/main_window.h"
 #include "window/name_list.h"
 #include "window/output_box.h"
@@ -109,6 +112,8 @@ class MainWindowTest : public QObject {
   void startWindow();
   void stackedControls_data();
   void stackedControls();
+  void framesHoldTheirControls_data();
+  void framesHoldTheirControls();
   void fonts();
   void optionGroups();
   void textBoxesHaveNoLengthLimit();
@@ -124,6 +129,7 @@ class MainWindowTest : public QObject {
   void copier_data();
   void copier();
   void copierAfterUserEdit();
+  void longTextGoesInAsOneDocument();
   void tabOrder();
   void tabChain_data();
   void tabChain();
@@ -276,6 +282,54 @@ void MainWindowTest::stackedControls() {
   const QWidget* hit = container->childAt(point);
   QVERIFY(hit);
   QCOMPARE(hit->objectName(), shown);
+}
+
+// Each frame's etched border runs through its caption, and every control placed in the frame lies
+// within the border and clear of the caption: what the frame draws, read back from its pixels.
+void MainWindowTest::framesHoldTheirControls_data() {
+  QTest::addColumn<bool>("small");
+  for (const char* frame : {"Frame3", "Frame1_1", "Frame2", "Frame5", "Frame4"}) {
+    QTest::addRow("%s", frame) << false;
+    QTest::addRow("%s 16x16", frame) << true;
+  }
+}
+
+void MainWindowTest::framesHoldTheirControls() {
+  QFETCH(bool, small);
+  ky::Form1 form;
+  if (small) form.Option6->click();
+  showActive(form);
+  const QString name = QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0);
+  auto* frame = form.findChild<QGroupBox*>(name);
+  QVERIFY(frame);
+  const ky::FrameParts parts = ky::frameParts(*frame);
+  QVERIFY(frame->rect().contains(parts.border));
+  QVERIFY(frame->rect().contains(parts.caption));
+  QVERIFY2(parts.caption.top() < parts.border.top() && parts.border.top() < parts.caption.bottom(),
+           qPrintable(QStringLiteral("caption %1..%2, border at %3")
+                          .arg(parts.caption.top())
+                          .arg(parts.caption.bottom())
+                          .arg(parts.border.top())));
+  const QList<QWidget*> controls = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QVERIFY(!controls.isEmpty());
+  for (const QWidget* control : controls) {
+    QVERIFY2(parts.inside().contains(control->geometry()), qPrintable(control->objectName()));
+    QVERIFY2(!parts.caption.intersects(control->geometry()), qPrintable(control->objectName()));
+  }
+
+  const QImage drawn = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb line = frame->palette().color(QPalette::Dark).rgb();
+  const QRgb light = frame->palette().color(QPalette::Light).rgb();
+  const QRect border = parts.border;
+  QCOMPARE(drawn.pixel(border.left(), border.top() + 4), line);
+  QCOMPARE(drawn.pixel(border.left() + 1, border.top() + 4), light);
+  QCOMPARE(drawn.pixel(border.left() + 2, border.top()), line);
+  QCOMPARE(drawn.pixel(border.right() - 4, border.top()), line);
+  QCOMPARE(drawn.pixel(border.right(), border.center().y()), light);
+  QCOMPARE(drawn.pixel(border.center().x(), border.bottom()), light);
+  // The line leaves a gap for the caption.
+  QVERIFY(drawn.pixel(parts.caption.left() - 1, border.top()) != line);
+  QVERIFY(drawn.pixel(parts.caption.right() + 1, border.top()) != line);
 }
 
 void MainWindowTest::fonts() {
@@ -548,6 +602,39 @@ void MainWindowTest::copierAfterUserEdit() {
   form.text2->setOutputText(u"a\r\n"_qs);
   QTest::mouseClick(form.Command5, Qt::LeftButton);
   QCOMPARE(QGuiApplication::clipboard()->text(), u"a\r\n"_qs);
+}
+
+// A text long enough to go in piece by piece ends up as setPlainText would leave it in one go:
+// the same document, the cursor and the view at the top, no history, nothing modified; Copier
+// hands it out unchanged and the box is still editable.
+void MainWindowTest::longTextGoesInAsOneDocument() {
+  QString text;
+  for (int i = 0; i < 60000; ++i) {
+    text += u"\tdc.w\t%1010101010101010\r\n"_qs;
+    if (i % 9999 == 0) text += u"lone LF\nlone CR\r"_qs;
+  }
+  ky::Form1 form;
+  showActive(form);
+  form.text2->setOutputText(text);
+  QPlainTextEdit bare;
+  bare.setPlainText(text);
+  const QTextDocument* document = form.text2->document();
+  QCOMPARE(document->toPlainText(), bare.document()->toPlainText());
+  QCOMPARE(document->blockCount(), bare.document()->blockCount());
+  QCOMPARE(form.text2->textCursor().position(), 0);
+  QCOMPARE(form.text2->verticalScrollBar()->value(), 0);
+  QVERIFY(!document->isUndoAvailable());
+  QVERIFY(!document->isModified());
+  QVERIFY(document->isUndoRedoEnabled());
+  QVERIFY(!form.text2->isUserEdited());
+  form.Command5->click();
+  QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+  form.text2->setFocus();
+  QTest::keyClicks(form.text2, u"x"_qs);
+  QVERIFY(form.text2->isUserEdited());
+  QVERIFY(document->isUndoAvailable());
+  QVERIFY(form.text2->outputText().startsWith(u"x\tdc.w"_qs));
 }
 
 void MainWindowTest::tabOrder() {

@@ -134,6 +134,7 @@ def fixtures(folder):
     write("not-a-picture.bmp", "bonjour\n")
     write("sub/pic.bmp", bmp(sheet(6, 1)))
     write("flags.txt", "--size 16\n--masked\n")
+    write("gray.hex", "000000\n555555\nAAAAAA\nFFFFFF\n")
     # What the way back reads: the Linux program's own texts and bytes.
     for name, args in [("ship.s", ["--size", "16", "--masked"]),
                        ("ship.bin", ["--size", "16", "--masked", "--binary", "-o", "-"])]:
@@ -173,6 +174,21 @@ CASES = [
     ("colours", ["--colours", "--size", "16", "sheet16.gif"], None),
     ("preview and depfile", ["--size", "16", "--preview", "view.png", "-M", "sub/out.d", "-MP",
                              "-o", "sub/out.s", "sub/pic.bmp"], None),
+    ("depfile naming an argument file and a palette", ["@flags.txt", "--shades", "gray.hex", "-M",
+                                                       "out.d", "-MP", "-o", "out.s", "gray.bmp",
+                                                       "sub/pic.bmp"], None),
+    ("two pictures with --grid", ["--grid", "--size", "16", "--skip-empty", "grid.bmp",
+                                  "sheet16.bmp"], None),
+    ("two pictures with --grid, --preview and --colours", ["--grid", "--size", "16", "--preview",
+                                                          "view.png", "--colours", "grid.bmp",
+                                                          "sheet16.png"], None),
+    ("C header in a folder", ["--lang", "c", "--header", "sub/ships.h", "-o", "sub/ships.c",
+                              "--size", "16", "--masked", "sheet16.bmp"], None),
+    ("refused: -o on the picture", ["--size", "16", "-o", "./sheet16.bmp", "sheet16.bmp"], None),
+    ("refused: -M on the argument file", ["@flags.txt", "-o", "x.s", "-M", "flags.txt",
+                                          "sheet16.bmp"], None),
+    ("refused: two outputs on one file", ["--size", "16", "-o", "x.s", "-M", "sub/../x.s",
+                                          "sheet16.bmp"], None),
     ("help", ["--help"], None),
     ("version", ["--version"], None),
     ("refused: no such picture", ["--size", "16", "absent.bmp"], None),
@@ -290,6 +306,60 @@ class OnlyWindows(Scratch):
         self.assertEqual(self.read("sub", "abs.s"), self.expected)
         self.assertEqual(sorted(os.listdir(self.path("sub"))),
                          ["abs.s", "out.d", "out.s", "pic.bmp"])
+
+    def test_an_output_on_an_input_is_refused_however_it_is_spelled(self):
+        # NTFS and Wine find a name whatever its case: "SHEET.BMP" is the picture itself there,
+        # as is "sub\\..\\sheet.bmp".
+        with open(self.path("flags.txt"), "w") as f:
+            f.write("--size 16\n")
+        os.mkdir(self.path("sub"))
+        before = files(self.dir)
+        for args, output, refused in (
+                (["-o", ".\\sheet.bmp"], ".\\sheet.bmp", "l'image « sheet.bmp »"),
+                (["-o", "SHEET.BMP"], "SHEET.BMP", "l'image « sheet.bmp »"),
+                (["-o", "sub\\..\\Sheet.bmp"], "sub\\..\\Sheet.bmp", "l'image « sheet.bmp »"),
+                (["-o", "y.s", "-M", "FLAGS.TXT"], "FLAGS.TXT", "le fichier d'arguments « flags.txt »"),
+                (["-o", "out.s", "-M", "OUT.S"], "OUT.S", "le fichier de -o « out.s »")):
+            with self.subTest(args):
+                result = run(windows(["@flags.txt"] + args + ["sheet.bmp"]), self.dir)
+                self.assertEqual(result.returncode, 2)
+                option = args[-2]
+                verb = "écrirait dans" if refused.startswith("le fichier de") else "écrirait sur"
+                self.assertEqual(result.stderr.decode().splitlines(), [
+                    "ky-convert: %s: %s %s %s: indiquez un autre fichier à %s (voir ky-convert "
+                    "--help)" % (output, option, verb, refused, option)])
+                self.assertEqual(files(self.dir), before)
+
+    def test_make_rules_name_every_file_read_with_slashes(self):
+        os.mkdir(self.path("sub"))
+        shutil.copy(self.path("sheet.bmp"), self.path("sub", "pic.bmp"))
+        with open(self.path("sub", "flags.txt"), "w") as f:
+            f.write("--size 16\nsub\\pic.bmp\n")
+        with open(self.path("sub", "gray.hex"), "w") as f:
+            f.write("FFFFFF\nC0C0C0\n808080\n000000\n")
+        # Wine's Z: is the root of the Linux tree: a drive's colon is escaped as make reads it.
+        absolute = "Z:" + self.path("sub", "gray.hex").replace("/", "\\")
+        result = run(windows(["@sub\\flags.txt", "--shades", absolute, "-M", "sub\\out.d", "-MP",
+                              "-o", "sub\\out.s"]), self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        palette = "Z\\:" + self.path("sub", "gray.hex")
+        self.assertEqual(self.read("sub", "out.d").decode(),
+                         "sub/out.s: sub/pic.bmp sub/flags.txt %s\n\n"
+                         "sub/pic.bmp:\n\nsub/flags.txt:\n\n%s:\n" % (palette, palette))
+
+    def test_a_c_header_in_a_folder_given_with_backslashes(self):
+        os.mkdir(self.path("sub"))
+        args = ["--lang", "c", "--size", "16", "--header", "sub/ships.h", "-o", "sub/ships.c",
+                "sheet.bmp"]
+        self.assertEqual(run(linux(args), self.dir).returncode, 0)
+        expected = {name: self.read("sub", name) for name in ("ships.h", "ships.c")}
+        self.assertIn(b'#include "ships.h"', expected["ships.c"])
+        shutil.rmtree(self.path("sub"))
+        os.mkdir(self.path("sub"))
+        result = run(windows([arg.replace("/", "\\") for arg in args]), self.dir)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual({name: self.read("sub", name) for name in ("ships.h", "ships.c")},
+                         expected)
 
     def test_o_replaces_an_existing_file_and_a_read_only_one(self):
         for name, mode in (("plain.s", 0o644), ("locked.s", 0o444)):

@@ -48,6 +48,16 @@ TEST(DiagnosticText, NothingVisibleComesFirst) {
             "Attention: aucun pixel n'est visible (blanc, gris clair, gris foncé ou noir exacts): "
             "tous les sprites sont vides; peignez-les dans ces quatre teintes.");
   EXPECT_EQ(colourWarnings({{}, false}), Lines{lines[0]});
+
+  // With the user's shades, the line names them and not Ky's grays.
+  ColourMatching greens;
+  greens.shades.rgb = {0xE0F8D0, 0x88C070, 0x346856, 0x081820};
+  EXPECT_EQ(
+      colourWarnings({{}, false}, greens),
+      Lines{"Attention: aucun pixel n'est visible (blanc 224,248,208, gris clair 136,192,112, "
+            "gris foncé 52,104,86 ou noir 8,24,32 exacts, les teintes de --shades): tous les "
+            "sprites sont vides; peignez-les dans ces quatre teintes ou donnez à --shades "
+            "celles de l'image."});
 }
 
 TEST(DiagnosticText, TenColourLinesThenTheRest) {

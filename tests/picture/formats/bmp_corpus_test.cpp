@@ -68,8 +68,10 @@ const std::map<std::string, Decision>& decisions() {
       {"b/badwidth.bmp", refuse(header + "largeur négative (-127)" + again)},
       {"b/pal8badindex.bmp",
        refuse("index de palette 102 hors de la palette (101 couleurs)" + again)},
-      {"b/reallybig.bmp", refuse("image trop grande: 3000000 × 2000000 pixels (au plus 134217728); "
-                                 "découpez-la en planches plus petites")},
+      // Rows past what a bitmap's 32-bit sizes can count: a damaged header, not a big picture.
+      {"b/reallybig.bmp", refuse("dimensions impossibles: 3000000 × 2000000 pixels ne tiennent pas "
+                                 "dans un fichier de 24630 octets; enregistrez l'image de nouveau "
+                                 "en PNG ou en BMP")},
       // A zero blue mask is a channel that is always 0.
       {"b/rgb16-880.bmp", read()},
       {"b/rletopdown.bmp", refuse(header + "RLE avec des lignes de haut en bas" + again)},

@@ -139,16 +139,21 @@ TEST_P(BmpVariantTest, WidePicturesKeepTheColumnsSpritesRead) {
   EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1}), kept);
 }
 
-// Rows of a sprite's width go two pixels a probe, eight to a store: every pixel still its own,
-// rows of either order, in one go or in bands.
+// Rows of a sprite's width, or of any multiple of 8 pixels (a grid's), go two pixels a probe,
+// eight to a store: every pixel still its own and true colours interned as one pass from the top
+// pixel by pixel would, whatever the width (odd ones too), rows of either order, in one go or in
+// bands.
 TEST_P(BmpVariantTest, ReadsRowsOfASpritesWidth) {
   const Variant& v = GetParam();
-  for (int width : {16, 32, 45}) {
+  for (int width : {8, 16, 24, 32, 40, 45, 47, 48, 1000, 1024}) {
     SCOPED_TRACE(width);
     const TestImage image = test::sampleImage(width, 9, v.colours);
     const Bytes file = test::makeBmp(image, v.shape);
     const Picture picture = decodeBmp(file, {.columns = width});
     EXPECT_TRUE(test::samePixels(picture, image));
+    if (v.shape.bitsPerPixel >= 24) {
+      EXPECT_EQ(picture, test::fromColours(width, 9, image.argb, false, width));
+    }
     EXPECT_EQ(decodeBmp(file, {.threads = 2, .bandPixels = 1, .columns = width}), picture);
   }
 }
@@ -471,6 +476,12 @@ std::vector<Refusal> refusals() {
       {"too_big", test::makeBmpWithData(20000, 20000, shape(BmpHeader::Info, 24), {0}),
        "image trop grande: 20000 × 20000 pixels (au plus 134217728); découpez-la en planches plus "
        "petites"},
+      // More rows than a bitmap's 32-bit sizes can count: the header is damaged.
+      {"too_big_for_any_bitmap",
+       test::makeBmpWithData(6, 2147483647, shape(BmpHeader::Info, 24), {0}),
+       "dimensions impossibles: 6 × 2147483647 pixels ne tiennent pas dans un fichier de 55 "
+       "octets" +
+           again},
       {"too_big_by_one_rle", rle8(1, (1 << 27) + 1, {0, 1}),
        "image trop grande: 1 × 134217729 pixels (au plus 134217728); découpez-la en planches plus "
        "petites"},
@@ -590,7 +601,7 @@ TEST(BmpDecoder, IgnoresTrailingBytesAndAMissingLastPadding) {
 // then more colours than the palette holds: every pixel still its own, in one go or in bands.
 TEST(BmpDecoder, RowsOfManyColoursReadPixelByPixel) {
   for (int bpp : {24, 32}) {
-    for (int width : {16, 32}) {
+    for (int width : {16, 32, 40, 1024}) {
       SCOPED_TRACE(testing::Message() << bpp << " bits, " << width << " wide");
       TestImage image{width, 600, {}};
       for (int y = 0; y < image.height; ++y) {

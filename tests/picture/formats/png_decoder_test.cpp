@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shades.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
 #include "tests/picture/bmp_fixture.h"
@@ -286,6 +288,69 @@ TEST(PngDecoder, IndexPastThePaletteIsRefused) {
     const Picture last = decodePng(indexedPng(c.depth, c.colours, c.colours - 1, 3));
     const auto gray = static_cast<std::uint32_t>(c.colours - 1);
     EXPECT_EQ(colourAt(last, 3, 1), 0xFF000000u | gray << 16 | gray << 8 | gray);
+  }
+}
+
+// Indexed rows at every depth give the picture their colours give as RGBA: the same entries in
+// the same order, the same exact colours past a full palette (8 bits: more other colours than it
+// holds), whatever the width (rows ending inside a byte) and whatever columns are kept (an index
+// met only past them is never interned). The palette holds a transparent entry, a colour twice
+// and a translucent one.
+TEST(PngDecoder, IndexedRowsReadAsTheirColours) {
+  std::vector<std::uint32_t> entries = {0x00123456, 0xFFFFFFFF, 0xFFFFFFFF, 0x80C0C0C0};
+  for (std::uint32_t i = 0; entries.size() < 256; ++i) {
+    const std::uint32_t c = 0xFF000000u | (0x0A0B0Cu + i * 0x010305u);
+    if (std::none_of(kShades.begin(), kShades.end(), [c](const Shade& s) { return s.argb == c; }))
+      entries.push_back(c);
+  }
+  for (const int depth : {1, 2, 4, 8}) {
+    const auto count = std::size_t{1} << depth;
+    for (const int width : {1, 3, 5, 13, 31, 33, 40}) {
+      SCOPED_TRACE("depth " + std::to_string(depth) + ", width " + std::to_string(width));
+      const bool widerThanKept = width > Picture::kKeptColumns;
+      test::TestImage image{width, 300, {}};
+      std::vector<std::vector<unsigned>> indices(300);
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const auto mix = static_cast<unsigned>(x * 7 + y * 13 + x * y);
+          const unsigned index =
+              x >= Picture::kKeptColumns
+                  ? static_cast<unsigned>(count - 1)
+                  : mix % static_cast<unsigned>(widerThanKept ? count - 1 : count);
+          indices[static_cast<std::size_t>(y)].push_back(index);
+          image.argb.push_back(entries[index]);
+        }
+      }
+      test::PngLayout layout;
+      layout.width = static_cast<std::uint32_t>(width);
+      layout.height = static_cast<std::uint32_t>(image.height);
+      layout.depth = static_cast<std::uint8_t>(depth);
+      layout.colourType = 3;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t c = entries[i];
+        layout.palette.insert(layout.palette.end(),
+                              {static_cast<std::uint8_t>(c >> 16),
+                               static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+        layout.transparency.push_back(static_cast<std::uint8_t>(c >> 24));
+      }
+      layout.row = [&](std::uint32_t y) { return packed(indices[y], depth); };
+      const Bytes indexed = test::makePng(layout);
+      const Bytes rgba = rgbaPng(image);
+      for (const int columns : {Picture::kKeptColumns, INT_MAX}) {
+        const Picture got = decodePng(indexed, {.columns = columns});
+        const Picture want = decodePng(rgba, {.columns = columns});
+        EXPECT_EQ(want.hasExactColours(), depth == 8);
+        ASSERT_EQ(got.keptWidth(), want.keptWidth());
+        EXPECT_EQ(got.argbPalette(), want.argbPalette());
+        ASSERT_EQ(got.hasExactColours(), want.hasExactColours());
+        for (int y = 0; y < image.height; ++y) {
+          for (int x = 0; x < got.keptWidth(); ++x) {
+            ASSERT_EQ(got.row(y)[x], want.row(y)[x]) << x << ", " << y;
+            ASSERT_EQ(colourAt(got, x, y), colourAt(want, x, y)) << x << ", " << y;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 launcher=/usr/libexec/at-spi-bus-launcher
-for tool in Xvfb dbus-run-session matchbox-window-manager xdotool; do
+for tool in Xvfb dbus-run-session matchbox-window-manager xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool" >&2; exit 77; }
 done
 [[ -x $launcher ]] || { echo "skipped: no $launcher" >&2; exit 77; }
@@ -33,6 +33,15 @@ dbus-run-session -- bash -c '
   "$1" --launch-immediately 2>/dev/null & bus=$!
   matchbox-window-manager -use_titlebar yes 2>/dev/null & wm=$!
   shift
+  # Ky starts once the window manager manages the screen, which it says on the root window: a
+  # window mapped before that is never managed, and never becomes active.
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$wm" 2>/dev/null || { echo "matchbox-window-manager ended at start" >&2; exit 1; }
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+    { echo "matchbox-window-manager did not take the screen within 20 s" >&2; kill "$wm" "$bus"; exit 1; }
   set +e
   /usr/bin/python3 -W ignore::DeprecationWarning "$@"
   rc=$?
