@@ -1,11 +1,9 @@
 #include "cli/argument_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "engine/saved_text.h"
+#include "platform/file_calls.h"
 
 namespace ky {
 namespace {
@@ -20,7 +18,7 @@ struct FileText {
 
 FileText readSmallFile(const std::string& path) {
   FileText result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::openForReading(path);
   if (fd < 0) {
     result.error = errno == ENOENT ? "fichier d'arguments introuvable: vérifiez son nom"
                                    : "fichier d'arguments illisible: vérifiez ses droits";
@@ -28,7 +26,7 @@ FileText readSmallFile(const std::string& path) {
   }
   char buffer[8192];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const long got = platform::readSome(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       result.error = "fichier d'arguments illisible: vérifiez qu'il s'agit d'un fichier";
@@ -41,7 +39,7 @@ FileText readSmallFile(const std::string& path) {
       break;
     }
   }
-  ::close(fd);
+  platform::closeFile(fd);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/c_source.h"
 #include "engine/licence_notice.h"
 #include "engine/quoting.h"
+#include "platform/path_names.h"
 
 #ifndef KY_VERSION
 #define KY_VERSION "0.0.0"
@@ -203,7 +204,7 @@ std::optional<std::string> forwardProblem(const ParseState& state) {
            "(ou redirigez la sortie avec >)";
   // Raw bytes on a terminal are noise, and in a pipe nobody asked for they are a surprise.
   if (options.header) {
-    if (auto problem = cIncludeProblem(*options.header)) return problem;
+    if (auto problem = cIncludeProblem(platform::nameOf(*options.header))) return problem;
   }
   if (given.binary && !given.outputGiven)
     return "--binary écrit des octets: indiquez -o FICHIER, ou -o - si la sortie standard va "

@@ -1,7 +1,5 @@
 #include "cli/convert_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -25,6 +23,8 @@
 #include "picture/files/picture_reader.h"
 #include "picture/model/picture_error.h"
 #include "picture/preview/sheet_preview.h"
+#include "platform/file_calls.h"
+#include "platform/path_names.h"
 
 namespace ky {
 namespace {
@@ -34,7 +34,7 @@ Picture readPicture(const std::string& path, const ConvertOptions& options, Task
   decoding.pool = &pool;
   // A grid reads every column; a column of sprites only the first ones, which keeps memory low.
   if (options.sheet.grid) decoding.columns = INT_MAX;
-  if (path == "-") return readPictureDescriptor(STDIN_FILENO, decoding);
+  if (path == "-") return readPictureDescriptor(platform::kStandardInputFd, decoding);
   return readPictureFile(path, decoding);
 }
 
@@ -59,7 +59,7 @@ std::optional<std::vector<StackPart>> readParts(const ConvertOptions& options, T
 // --colours: the census as a table instead of the text.
 int printColours(const PictureStack& stack, const ColourMatching& matching) {
   try {
-    writeAll(STDOUT_FILENO, censusTable(stack.census(matching), matching));
+    writeAll(platform::kStandardOutputFd, censusTable(stack.census(matching), matching));
   } catch (const IoError& e) {
     complain(kStandardOutput, e.what());
     return kExitBadInput;
@@ -90,7 +90,8 @@ bool deliver(const ConvertOptions& options, const PictureStack& stack, const std
   const int count = stack.count();
   const SpriteSize size = options.settings.size;
   ConvertSettings settings = settingsForSheet(options, count);
-  if (options.header) settings.cHeader = *options.header;
+  // The name alone, split from its folder where the system splits it (at "\" too on Windows).
+  if (options.header) settings.cHeader = platform::nameOf(*options.header);
   constexpr std::string_view kOutOfMemory = "mémoire insuffisante, réessayez avec moins de sprites";
   OutputBatch batch;
   if (options.colour.preview) {
@@ -106,7 +107,7 @@ bool deliver(const ConvertOptions& options, const PictureStack& stack, const std
       return false;
   }
   if (options.header) {
-    const std::string header = cHeaderText(settings, count, *options.header);
+    const std::string header = cHeaderText(settings, count, settings.cHeader);
     const auto declarations = [&](TextSink& sink) { sink.write(header); };
     if (!deliverResult(batch, options.header, "--header", subject, kOutOfMemory, declarations))
       return false;
@@ -166,7 +167,8 @@ RunOutcome convertOnce(const ConvertOptions& given) {
     // Two names one identifier: gcc would stop on the source.
     const std::string header = options.header.value_or("");
     const ConvertSettings settings = settingsForSheet(options, stack.count());
-    const std::vector<CNameClash> clashes = cNameClashes(settings, stack.count(), header);
+    const std::vector<CNameClash> clashes =
+        cNameClashes(settings, stack.count(), platform::nameOf(header));
     for (const CNameClash& clash : clashes) complain(subject, cNameClashLine(clash, header));
     if (!clashes.empty()) return {};
   }
@@ -179,7 +181,7 @@ RunOutcome convertOnce(const ConvertOptions& given) {
 }
 
 int runConvert(const ConvertOptions& options) {
-  if (options.binaryToStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+  if (options.binaryToStandardOutput && platform::isTerminal(platform::kStandardOutputFd)) {
     complain(kStandardOutput,
              "--binary n'écrit pas sur un terminal: redirigez la sortie ou "
              "indiquez -o FICHIER");

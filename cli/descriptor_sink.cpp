@@ -1,12 +1,9 @@
 #include "cli/descriptor_sink.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "picture/files/io_error.h"
+#include "platform/file_calls.h"
 
 namespace ky {
 namespace {
@@ -20,22 +17,13 @@ constexpr std::size_t kDirectPiece = 64 << 10;
 // every 16 pages; the system's limit for unprivileged users is 1 MiB by default.
 constexpr int kPipeBytes = 1 << 20;
 
-// Grows a pipe's buffer towards kPipeBytes where the system allows it; a pipe that cannot grow
-// works as it is.
-void widenPipe(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
-  const int size = ::fcntl(fd, F_GETPIPE_SZ);
-  if (size >= 0 && size < kPipeBytes) ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
-}
-
 }  // namespace
 
 void writeAll(int fd, std::string_view text) {
   const char* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    const long n = platform::writeSome(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       throwIoError(errno);
@@ -46,7 +34,8 @@ void writeAll(int fd, std::string_view text) {
 }
 
 DescriptorSink::DescriptorSink(int fd) : fd_(fd) {
-  widenPipe(fd);
+  // A pipe that cannot grow works as it is.
+  platform::widenPipe(fd, kPipeBytes);
   buffer_.reserve(kSinkBuffer);
 }
 

@@ -1,12 +1,11 @@
 #include "cli/diagnostics.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "cli/descriptor_sink.h"
 #include "engine/quoting.h"
 #include "picture/files/io_error.h"
+#include "platform/file_calls.h"
 
 namespace ky {
 
@@ -14,7 +13,7 @@ void tellLine(std::string_view line) {
   std::string shown = visible(line);
   shown += '\n';
   try {
-    writeAll(STDERR_FILENO, shown);
+    writeAll(platform::kStandardErrorFd, shown);
   } catch (const IoError&) {
     // Nowhere left to tell.
   }

@@ -1,12 +1,10 @@
 #include "cli/job_threads.h"
 
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "engine/parallel/task_pool.h"
+#include "platform/file_calls.h"
+#include "platform/process_setup.h"
 
 namespace ky {
 
@@ -15,26 +13,21 @@ int jobThreads(int jobs, std::uint64_t inputBytes) {
   // Each thread reserves address space of its own (a stack, an allocator arena: some 70 MB),
   // which a limit on it (ulimit -v) counts though little of it is used; under such a limit the
   // threads would run out where one thread does not.
-  for (const auto resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    rlimit limit{};
-    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return 1;
-  }
+  if (platform::addressSpaceLimited()) return 1;
   // The processors this process may run on (taskset, a container's share), not all the
   // machine's: threads past them only wait for each other.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                             ? std::clamp(CPU_COUNT(&allowed), 1, hardwareThreads())
-                             : hardwareThreads();
+  const int usable = platform::usableProcessors();
+  const int processors = usable > 0 ? std::clamp(usable, 1, hardwareThreads()) : hardwareThreads();
   return inputBytes >= kEveryThreadBytes ? processors : std::min(processors, kMostDefaultThreads);
 }
 
 std::uint64_t inputBytes(const std::vector<std::string>& paths) {
   std::uint64_t total = 0;
   for (const std::string& path : paths) {
-    struct stat info {};
-    if (path != "-" && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      total += static_cast<std::uint64_t>(info.st_size);
+    platform::FileStatus status;
+    if (path != "-" && platform::statusAt(path, status) == 0 &&
+        status.type == platform::FileType::Regular)
+      total += status.size;
   }
   return total;
 }

@@ -1,7 +1,3 @@
-#include <malloc.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +13,8 @@
 #include "cli/run_files.h"
 #include "cli/watch.h"
 #include "picture/files/io_error.h"
+#include "platform/file_calls.h"
+#include "platform/process_setup.h"
 
 namespace {
 
@@ -32,14 +30,9 @@ int print(int fd, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Chunk buffers (256 KiB) would otherwise each be a mapping of their own, and every mmap and
-  // munmap holds the address space against the page faults of all the other threads: from the
-  // allocator's arenas they cost nothing of the kind. The picture (far larger) is mapped still.
-  // Nor are the arenas shrunk and grown again between chunks; what they keep is the chunks in
-  // flight, which the peak holds anyway.
-  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  const std::vector<std::string_view> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ky::platform::prepareProcess();
+  const std::vector<std::string> arguments = ky::platform::programArguments(argc, argv);
+  const std::vector<std::string_view> given(arguments.begin(), arguments.end());
   const ky::ExpandedArguments expanded = ky::expandArgumentFiles(given);
   if (expanded.error) {
     ky::tellLine(std::string(ky::kProgram) + ": " + *expanded.error + " (voir ky-convert --help)");
@@ -49,9 +42,9 @@ int main(int argc, char** argv) {
   ky::CommandLine command = ky::parseCommandLine(args);
   switch (command.action) {
     case ky::CommandLine::Action::Help:
-      return print(STDOUT_FILENO, ky::helpText());
+      return print(ky::platform::kStandardOutputFd, ky::helpText());
     case ky::CommandLine::Action::Version:
-      return print(STDOUT_FILENO, ky::versionText());
+      return print(ky::platform::kStandardOutputFd, ky::versionText());
     case ky::CommandLine::Action::UsageError:
       ky::tellLine(std::string(ky::kProgram) + ": " + command.error);
       return ky::kExitUsage;
@@ -59,10 +52,6 @@ int main(int argc, char** argv) {
     case ky::CommandLine::Action::Reverse:
       break;
   }
-
-  // Past a file size limit (ulimit -f) a write should fail and be reported, with the temporary
-  // output removed, rather than kill the program and leave that file behind.
-  ::signal(SIGXFSZ, SIG_IGN);
 
   const bool reverse = command.action == ky::CommandLine::Action::Reverse;
   command.options.argumentFiles = expanded.files;

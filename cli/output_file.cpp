@@ -1,12 +1,6 @@
 #include "cli/output_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -19,20 +13,22 @@
 #include "cli/diagnostics.h"
 #include "picture/files/descriptor.h"
 #include "picture/files/io_error.h"
+#include "platform/file_calls.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/path_names.h"
 
 namespace ky {
 namespace {
 
+using platform::FileStatus;
+using platform::FileType;
+
 std::string parentOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  return platform::folderOf(path);
 }
 
 std::string baseOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return platform::nameOf(path);
 }
 
 std::string randomSuffix() {
@@ -45,66 +41,19 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// ---- the named temporary files' removal on a signal -------------------------------------------
-// A handler can only reach static storage; each name is prepared in a slot of its own before it is
-// armed, and the handler does nothing but unlink the armed ones and die of the same signal.
-
-constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
-// A run's outputs: -o, -M, --header, --preview, with room to spare.
-constexpr std::size_t kPendingSlots = 8;
-char pendingNames[kPendingSlots][4096];
-volatile sig_atomic_t pendingArmed[kPendingSlots] = {};
-
-void removePendingAndDie(int signal) {
-  for (std::size_t i = 0; i < kPendingSlots; ++i)
-    if (pendingArmed[i] != 0) ::unlink(pendingNames[i]);
-  // SA_RESETHAND has put the default action back.
-  ::raise(signal);
-}
-
-// While it lives, the three signals remove the names armed; the dispositions before it (an
-// ignored SIGHUP under nohup stays ignored) come back afterwards. One lives at a time.
-class SignalCleanup {
- public:
-  SignalCleanup() {
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-      struct sigaction action {};
-      action.sa_handler = removePendingAndDie;
-      action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-      sigemptyset(&action.sa_mask);
-      ::sigaction(kFatalSignals[i], nullptr, &previous_[i]);
-      if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kFatalSignals[i], &action, nullptr);
-    }
-  }
-  SignalCleanup(const SignalCleanup&) = delete;
-  SignalCleanup& operator=(const SignalCleanup&) = delete;
-  ~SignalCleanup() {
-    for (std::size_t i = 0; i < kPendingSlots; ++i) pendingArmed[i] = 0;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-      ::sigaction(kFatalSignals[i], &previous_[i], nullptr);
-  }
-
- private:
-  std::array<struct sigaction, kFatalSignals.size()> previous_{};
-};
+// The named temporary files are removed on an interruption (Ctrl+C, SIGTERM, SIGHUP).
+using SignalCleanup = platform::InterruptCleanup;
 
 // The one name of a slot that the signals remove.
 class PendingName {
  public:
-  explicit PendingName(std::size_t slot) : slot_(slot) {}
+  PendingName(SignalCleanup& cleanup, std::size_t slot) : cleanup_(&cleanup), slot_(slot) {}
   // False when the name does not fit the prepared room.
-  bool arm(const std::string& name) {
-    if (slot_ >= kPendingSlots || name.size() >= sizeof pendingNames[slot_]) return false;
-    disarm();
-    std::memcpy(pendingNames[slot_], name.c_str(), name.size() + 1);
-    pendingArmed[slot_] = 1;
-    return true;
-  }
-  void disarm() {
-    if (slot_ < kPendingSlots) pendingArmed[slot_] = 0;
-  }
+  bool arm(const std::string& name) { return cleanup_->arm(slot_, name); }
+  void disarm() { cleanup_->disarm(slot_); }
 
  private:
+  SignalCleanup* cleanup_;
   std::size_t slot_;
 };
 
@@ -114,8 +63,8 @@ class PendingName {
 // The descriptor a path names, for /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N: such
 // a "file" is whatever the caller's descriptor is, written at its own offset (>> appends).
 std::optional<int> descriptorNamed(const std::string& path) {
-  if (path == "/dev/stdout") return STDOUT_FILENO;
-  if (path == "/dev/stderr") return STDERR_FILENO;
+  if (path == "/dev/stdout") return platform::kStandardOutputFd;
+  if (path == "/dev/stderr") return platform::kStandardErrorFd;
   for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
     if (!path.starts_with(folder) || path.size() == folder.size()) continue;
     int fd = -1;
@@ -127,25 +76,23 @@ std::optional<int> descriptorNamed(const std::string& path) {
 }
 
 struct Target {
-  std::string path;                 // the file itself, links followed
-  std::optional<int> fd;            // a descriptor to write to instead
-  std::optional<struct stat> info;  // when the file exists
+  std::string path;                // the file itself, links followed
+  std::optional<int> fd;           // a descriptor to write to instead
+  std::optional<FileStatus> info;  // when the file exists
 };
 
 // Follows links one at a time, a relative one from its own folder, as the system would.
 Target resolve(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     if (const auto fd = descriptorNamed(path)) return {path, fd, std::nullopt};
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+    FileStatus info;
+    if (platform::linkStatusAt(path, info) != 0) {
       if (errno == ENOENT) return {path, std::nullopt, std::nullopt};
       throwIoError(errno);
     }
-    if (!S_ISLNK(info.st_mode)) return {path, std::nullopt, info};
-    std::array<char, 4096> link{};
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
-    if (n < 0) throwIoError(errno);
-    const std::string target(link.data(), static_cast<std::size_t>(n));
+    if (info.type != FileType::Link) return {path, std::nullopt, info};
+    std::string target;
+    if (platform::readLink(path, target) != 0) throwIoError(errno);
     path = target.starts_with('/') ? target : parentOf(path) + "/" + target;
   }
   throwIoError(ELOOP);
@@ -159,23 +106,16 @@ void writeThrough(int fd, const std::function<void(TextSink&)>& produce) {
 
 // A file of its own in the folder, without a name until linkIn(): if the process dies, it goes.
 std::optional<int> openUnnamed(const std::string& folder) {
-#ifdef O_TMPFILE
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = platform::createUnnamedFile(folder);
   if (fd >= 0) return fd;
   // Not offered here: the named way. Other errors would hit the named file too.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throwIoError(errno);
-#endif
-  (void)folder;
   return std::nullopt;
 }
 
-// Gives the unnamed file a name; 0 or the errno. Linking by descriptor needs a privilege; the
-// /proc path of the descriptor does not.
+// Gives the unnamed file a name; 0 or the errno.
 int linkIn(int fd, const std::string& name) {
-  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                          : errno;
+  return platform::linkUnnamed(fd, name);
 }
 
 // ---- temporary names ----------------------------------------------------------------------------
@@ -199,7 +139,7 @@ std::string hash8(std::string_view text) {
 }  // namespace
 
 std::string temporaryPrefix(const std::string& folder, const std::string& base) {
-  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const long limit = platform::longestName(folder);
   const std::size_t max = limit > 0 ? static_cast<std::size_t>(limit) : 255;
   const std::size_t fixed = 1 + kTempTag.size() + kSuffixDigits;
   if (fixed + base.size() <= max) return "." + base + std::string(kTempTag);
@@ -216,27 +156,22 @@ bool isTempName(std::string_view name, std::string_view prefix) {
   return name.substr(prefix.size()).find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes the target's temporary files that no run holds any more.
 void removeLeftovers(const std::string& folder, const std::string& prefix) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;  // the run itself will say what is wrong with the folder
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir))
-    if (isTempName(entry->d_name, prefix)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
+  // When it cannot be read the run itself will say what is wrong with the folder.
+  if (!platform::folderNames(folder, names)) return;
+  std::erase_if(names, [&prefix](const std::string& name) { return !isTempName(name, prefix); });
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat held {
-    }, named{};
-    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a run is writing it
+    const Descriptor fd(platform::openForReadingNoFollow(path));
+    FileStatus held, named;
+    if (fd.get() < 0 || platform::statusOf(fd.get(), held) != 0 || held.type != FileType::Regular)
+      continue;
+    if (platform::lockExclusive(fd.get(), false) != 0) continue;  // a run is writing it
     // Still the file locked, not one made under the name since.
-    if (::lstat(path.c_str(), &named) == 0 && sameFile(held, named)) ::unlink(path.c_str());
+    if (platform::linkStatusAt(path, named) == 0 && platform::sameFile(held, named))
+      platform::removeFile(path);
   }
 }
 
@@ -260,20 +195,19 @@ int openNamed(const std::string& folder, const std::string& prefix, std::string&
     temp = folder + "/" + prefix + randomSuffix();
     // Armed before the file exists: a signal in between removes a name that is not there.
     if (!cleanup.arm(temp)) throwIoError(ENAMETOOLONG);
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Descriptor fd(platform::createNewFile(temp, 0666));
     if (fd.get() < 0) {
       cleanup.disarm();
       if (errno != EEXIST) throwIoError(errno);
       continue;
     }
     // Where the file system has no locks, no run removes another's file either.
-    if (::flock(fd.get(), LOCK_EX) != 0) return fd.release();
+    if (platform::lockExclusive(fd.get(), true) != 0) return fd.release();
     // Between the open and the lock another run may have taken it for a leftover: then the name
     // is gone or another file's, and a new one is made.
-    struct stat held {
-    }, named{};
-    if (::fstat(fd.get(), &held) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
-        sameFile(held, named))
+    FileStatus held, named;
+    if (platform::statusOf(fd.get(), held) == 0 && platform::linkStatusAt(temp, named) == 0 &&
+        platform::sameFile(held, named))
       return fd.release();
     cleanup.disarm();
   }
@@ -287,7 +221,8 @@ int openTemporary(const std::string& folder, const std::string& base, const std:
   try {
     unnamed = openUnnamed(folder);
     // Locked before it has a name, so that no other run takes it for a leftover.
-    if (unnamed) ::flock(*unnamed, LOCK_EX);  // where there are no locks, none is needed
+    // Where there are no locks, none is needed.
+    if (unnamed) platform::lockExclusive(*unnamed, true);
     return unnamed ? *unnamed : openNamed(folder, prefix, temp, cleanup);
   } catch (const OutputError&) {
     throw;
@@ -310,8 +245,8 @@ OutputError notWhole(const std::string& target, const std::string& base, bool ex
 }
 
 void syncFolder(const std::string& folder) {
-  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  const Descriptor dir(platform::openFolder(folder));
+  if (dir.get() >= 0) platform::syncFile(dir.get());
 }
 
 }  // namespace
@@ -335,7 +270,7 @@ OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {}
 
 OutputBatch::~OutputBatch() {
   for (const std::unique_ptr<Staged>& staged : state_->staged) {
-    ::unlink(staged->temp.c_str());
+    platform::removeFile(staged->temp);
     staged->pending.disarm();
   }
 }
@@ -343,7 +278,7 @@ OutputBatch::~OutputBatch() {
 void OutputBatch::write(const std::optional<std::string>& path, std::string_view option,
                         const std::function<void(TextSink&)>& produce) {
   if (!path) {
-    DescriptorSink out(STDOUT_FILENO);
+    DescriptorSink out(platform::kStandardOutputFd);
     produce(out);
     out.flush();
     return;
@@ -353,7 +288,7 @@ void OutputBatch::write(const std::optional<std::string>& path, std::string_view
     throw OutputError(*path, systemErrorText(EISDIR) + "; indiquez avec " + std::string(option) +
                                  " un nom de fichier");
   };
-  if (path->empty() || path->back() == '/') folderGiven();
+  if (path->empty() || platform::lastSeparator(*path) == path->size() - 1) folderGiven();
   const Target target = [&path, option] {
     try {
       return resolve(*path);
@@ -366,10 +301,10 @@ void OutputBatch::write(const std::optional<std::string>& path, std::string_view
     writeThrough(*target.fd, produce);
     return;
   }
-  if (target.info && S_ISDIR(target.info->st_mode)) folderGiven();
-  if (target.info && !S_ISREG(target.info->st_mode)) {
+  if (target.info && target.info->type == FileType::Directory) folderGiven();
+  if (target.info && target.info->type != FileType::Regular) {
     // A pipe or device (a FIFO a script reads, /dev/null) is written to, never replaced.
-    Descriptor stream(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC));
+    Descriptor stream(platform::openForWriting(target.path));
     if (stream.get() < 0) throwIoError(errno);
     writeThrough(stream.get(), produce);
     if (stream.close() != 0) throwIoError(errno);
@@ -379,25 +314,26 @@ void OutputBatch::write(const std::optional<std::string>& path, std::string_view
   const std::string base = baseOf(target.path);
   const std::string prefix = temporaryPrefix(folder, base);
   removeLeftovers(folder, prefix);
-  PendingName pending(state_->staged.size());
+  PendingName pending(state_->cleanup, state_->staged.size());
   std::string temp;
   std::optional<int> unnamed;
   Descriptor file(openTemporary(folder, base, prefix, temp, pending, unnamed, option));
   try {
     // The permission bits, never set-user-ID or set-group-ID: a text is not a program to run
     // as its owner.
-    if (target.info && ::fchmod(file.get(), target.info->st_mode & 01777) != 0) throwIoError(errno);
+    if (target.info && platform::setPermissions(file.get(), target.info->permissions) != 0)
+      throwIoError(errno);
     writeThrough(file.get(), produce);
-    if (::fsync(file.get()) != 0) throwIoError(errno);
+    if (platform::syncFile(file.get()) != 0) throwIoError(errno);
     // A name only now that the text is complete; a signal before the rename removes it.
     if (unnamed) temp = nameUnnamed(file.get(), folder, prefix, pending);
   } catch (const IoError& e) {
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!temp.empty()) platform::removeFile(temp);
     pending.disarm();
     // Written, synced or named: the new text did not make it, the old one is there.
     throw notWhole(target.path, base, target.info.has_value(), e.what());
   } catch (...) {
-    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!temp.empty()) platform::removeFile(temp);
     pending.disarm();
     throw;
   }
@@ -416,7 +352,13 @@ void OutputBatch::commit() {
     if (file->file.close() != 0) fail(*file, errno);
   while (!staged.empty()) {
     const Staged& file = *staged.front();
-    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) fail(file, errno);
+    if (platform::renameFile(file.temp, file.target) != 0) {
+      if (errno != ETXTBSY) fail(file, errno);
+      // The temporaries go with the batch; the targets not yet replaced stay as they were.
+      throw OutputError(file.target,
+                        "ouvert dans un autre programme, il n'a pas changé; "
+                        "fermez-le là puis relancez la commande");
+    }
     staged.front()->pending.disarm();
     // The rename is durable only once the folder is synced; the text is complete either way.
     syncFolder(file.folder);

@@ -1,6 +1,5 @@
 #include "cli/picture_stack.h"
 
-#include <filesystem>
 #include <unordered_map>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "engine/quoting.h"
 #include "engine/sprite_sheet.h"
 #include "picture/colours/diagnostic_text.h"
+#include "platform/path_names.h"
 
 namespace ky {
 
@@ -83,7 +83,7 @@ ColourCensus PictureStack::census(const ColourMatching& matching) const {
 }
 
 std::string labelStem(const std::string& path) {
-  const std::string stem = std::filesystem::path(path).stem().string();
+  const std::string stem = platform::stemOf(path);
   std::string label;
   for (const char c : stem) {
     const auto byte = static_cast<unsigned char>(c);

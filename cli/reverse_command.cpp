@@ -1,7 +1,5 @@
 #include "cli/reverse_command.h"
 
-#include <unistd.h>
-
 #include <new>
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "picture/model/picture.h"
 #include "picture/reverse/reverse_text.h"
 #include "picture/reverse/sprite_bitmap_writer.h"
+#include "platform/file_calls.h"
 
 namespace ky {
 namespace {
@@ -37,7 +36,8 @@ bool refuseIfChanged(const InputBytes& input, const std::string& subject) {
 
 int runReverse(const ReverseOptions& options) {
   // A bitmap on a terminal is noise at best, and can set the terminal's modes.
-  if (!options.output && !options.standardOutputChosen && ::isatty(STDOUT_FILENO) == 1) {
+  if (!options.output && !options.standardOutputChosen &&
+      platform::isTerminal(platform::kStandardOutputFd)) {
     complain(kStandardOutput,
              "c'est un terminal, le bitmap n'y est pas écrit; indiquez -o FICHIER (ou -o - pour "
              "l'y écrire quand même)");
@@ -46,8 +46,9 @@ int runReverse(const ReverseOptions& options) {
   const std::string subject = options.text == "-" ? std::string(kStandardInput) : options.text;
   InputBytes input;
   try {
-    input = options.text == "-" ? InputBytes::readDescriptor(STDIN_FILENO, kMaxTextBytes)
-                                : InputBytes::readFile(options.text, kMaxTextBytes);
+    input = options.text == "-"
+                ? InputBytes::readDescriptor(platform::kStandardInputFd, kMaxTextBytes)
+                : InputBytes::readFile(options.text, kMaxTextBytes);
   } catch (const IoError& e) {
     complain(subject, e.what());
     return kExitBadInput;

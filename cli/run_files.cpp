@@ -1,16 +1,12 @@
 #include "cli/run_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <climits>
-#include <cstdlib>
 
 #include "cli/diagnostics.h"
 #include "cli/make_escape.h"
 #include "engine/quoting.h"
+#include "platform/file_calls.h"
+#include "platform/path_names.h"
 
 namespace ky {
 namespace {
@@ -27,46 +23,34 @@ void addWrite(RunFiles& files, const std::optional<std::string>& path, std::stri
 // Where a file is, or would be: what stat says of it, else its path with links followed and the
 // folder's ./, .. and links resolved.
 struct Place {
-  std::optional<struct stat> info;
+  std::optional<platform::FileStatus> info;
   std::string path;
 };
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 Place placeOf(std::string path) {
   Place place;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
+  platform::FileStatus info;
+  if (platform::statusAt(path, info) == 0) {
     place.info = info;
     return place;
   }
   // A dangling link creates the file it names.
-  for (int hops = 0; hops < 40 && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  for (int hops = 0; hops < 40 && platform::linkStatusAt(path, info) == 0 &&
+                     info.type == platform::FileType::Link;
        ++hops) {
-    std::array<char, 4096> link{};
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
-    if (n <= 0) break;
-    const std::string target(link.data(), static_cast<std::size_t>(n));
-    path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
+    std::string target;
+    if (platform::readLink(path, target) != 0 || target.empty()) break;
+    path = target.starts_with('/') ? target : platform::folderOf(path) + "/" + target;
   }
-  const auto slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::array<char, PATH_MAX> folder{};
-  place.path = ::realpath(folderOf(path).c_str(), folder.data()) != nullptr
-                   ? std::string(folder.data()) + "/" + base
-                   : path;
+  place.path = platform::comparablePath(path).value_or(path);
   return place;
 }
 
 // Devices and pipes (/dev/null twice) take what they are given; only files are overwritten.
 bool samePlace(const Place& a, const Place& b) {
   if (a.info && b.info) {
-    return S_ISREG(a.info->st_mode) && S_ISREG(b.info->st_mode) &&
-           a.info->st_dev == b.info->st_dev && a.info->st_ino == b.info->st_ino;
+    return a.info->type == platform::FileType::Regular &&
+           b.info->type == platform::FileType::Regular && platform::sameFile(*a.info, *b.info);
   }
   return !a.info && !b.info && a.path == b.path;
 }

@@ -1,14 +1,8 @@
 #include "cli/watch.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/signalfd.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
+#include <ctime>
 #include <map>
 #include <set>
 #include <utility>
@@ -19,7 +13,8 @@
 #include "cli/exit_status.h"
 #include "cli/run_files.h"
 #include "cli/shade_palette.h"
-#include "picture/files/descriptor.h"
+#include "platform/folder_watch.h"
+#include "platform/path_names.h"
 
 namespace ky {
 namespace {
@@ -31,7 +26,7 @@ constexpr int kQuietMilliseconds = 150;
 std::string clockText() {
   const time_t now = ::time(nullptr);
   struct tm local {};
-  ::localtime_r(&now, &local);
+  local = *std::localtime(&now);  // one thread here
   char text[16];
   ::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;
@@ -47,42 +42,30 @@ struct Watches {
   std::map<int, std::set<std::string>> names;  // watch → the files' names in its folder
 };
 
-std::optional<Watches> watchFolders(int inotify, const std::vector<std::string>& files) {
+std::optional<Watches> watchFolders(platform::FolderWatch& watch,
+                                    const std::vector<std::string>& files) {
   Watches watches;
   for (const std::string& file : files) {
-    const std::filesystem::path path(file);
-    std::string folder = path.parent_path().string();
-    if (folder.empty()) folder = ".";
-    const int wd =
-        ::inotify_add_watch(inotify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR);
+    const int wd = watch.add(platform::folderOf(file));
     if (wd < 0) {
       complain(file,
                "impossible de surveiller son dossier: vérifiez qu'il existe et qu'il est lisible");
       return std::nullopt;
     }
-    watches.names[wd].insert(path.filename().string());
+    watches.names[wd].insert(platform::nameOf(file));
   }
   return watches;
 }
 
-// Reads the events waiting; whether one of them is a file of the run saved.
-bool fileSaved(int inotify, const Watches& watches) {
-  bool saved = false;
-  alignas(struct inotify_event) char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(inotify, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return saved;
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-      // The queue overflowed: something was saved, maybe one of them.
-      if ((event->mask & IN_Q_OVERFLOW) != 0) saved = true;
-      const auto names = watches.names.find(event->wd);
-      if (names == watches.names.end() || event->len == 0) continue;
-      if (names->second.contains(std::string(event->name))) saved = true;
-    }
+// Whether one of the changes is a file of the run saved.
+bool fileSaved(const std::vector<platform::FolderWatch::Change>& changes, const Watches& watches) {
+  for (const platform::FolderWatch::Change& change : changes) {
+    // The queue overflowed: something was saved, maybe one of them.
+    if (change.folder < 0) return true;
+    const auto names = watches.names.find(change.folder);
+    if (names != watches.names.end() && names->second.contains(change.name)) return true;
   }
+  return false;
 }
 
 // The palette is read again, for a save of it to count; the @files were read once, at the start.
@@ -114,41 +97,38 @@ std::string watchResultLine(const std::string& output, bool succeeded, int sprit
 }
 
 int runWatch(const ConvertOptions& options) {
-  // The signals that end the watch wait for the run under way: each run stays whole.
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
-  ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-  const Descriptor signals(::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK));
-  const Descriptor inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  if (signals.get() < 0 || inotify.get() < 0) {
+  // The interruptions that end the watch wait for the run under way: each run stays whole.
+  const std::unique_ptr<platform::FolderWatch> watch = platform::FolderWatch::start();
+  if (!watch) {
     complain(
         "--watch impossible: le système refuse de surveiller les fichiers; convertissez sans "
         "--watch");
     return kExitBadInput;
   }
-  const std::optional<Watches> watches = watchFolders(
-      inotify.get(), readPaths(runFiles(options), {FileKind::Picture, FileKind::Palette}));
+  const std::optional<Watches> watches =
+      watchFolders(*watch, readPaths(runFiles(options), {FileKind::Picture, FileKind::Palette}));
   if (!watches) return kExitBadInput;
 
   runAndTell(options);
-  struct pollfd waits[2] = {{inotify.get(), POLLIN, 0}, {signals.get(), POLLIN, 0}};
   bool pending = false;
+  std::vector<platform::FolderWatch::Change> changes;
   for (;;) {
     // Waiting for a save, then for the quiet after it.
-    const int ready = ::poll(waits, 2, pending ? kQuietMilliseconds : -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      complain("--watch interrompu: le système ne répond plus; relancez la commande");
-      return kExitBadInput;
+    changes.clear();
+    switch (watch->wait(pending ? kQuietMilliseconds : -1, changes)) {
+      case platform::FolderWatch::Outcome::Failed:
+        complain("--watch interrompu: le système ne répond plus; relancez la commande");
+        return kExitBadInput;
+      case platform::FolderWatch::Outcome::Interrupted:
+        return kExitOk;
+      case platform::FolderWatch::Outcome::Quiet:
+        pending = false;
+        runAndTell(options);
+        break;
+      case platform::FolderWatch::Outcome::Changes:
+        if (fileSaved(changes, *watches)) pending = true;
+        break;
     }
-    if ((waits[1].revents & POLLIN) != 0) return kExitOk;
-    if (ready == 0) {
-      pending = false;
-      runAndTell(options);
-      continue;
-    }
-    if (fileSaved(inotify.get(), *watches)) pending = true;
   }
 }
 

@@ -24,6 +24,12 @@ KY_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base clang-format n
 # minimal Debian to install ky-convert in.
 KY_PACKAGE_TOOLS=(dpkg-dev file lintian)
 KY_MINIMAL_TOOLS=(debootstrap)
+# What scripts/windows adds to build ky-convert.exe and the tests to run it: MinGW-w64 with posix
+# threads (std::thread) and zlib for it, Wine (wine64 for the 64-bit program), dpkg-dev to unpack
+# Debian's sources of libspng and giflib (of the versions the -dev packages say), zip, man and
+# groff for the manual as text.
+KY_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 cmake make pkgconf
+                     dpkg-dev zip man-db groff-base libspng-dev libgif-dev)
 
 ky_install_packages() {
   local missing=()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <unistd.h>
+#include "platform/file_calls.h"
 
 namespace ky {
 
@@ -11,7 +11,7 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::closeFile(fd_);
   }
   int get() const { return fd_; }
   // Hands the descriptor over, no longer closed here.
@@ -22,7 +22,7 @@ class Descriptor {
   }
   // Closes now so that a late write error (some file systems report them only here) is seen.
   int close() {
-    const int result = ::close(fd_);
+    const int result = platform::closeFile(fd_);
     fd_ = -1;
     return result;
   }

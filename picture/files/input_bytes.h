@@ -1,15 +1,14 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
-#include "picture/files/truncation_guard.h"
 #include "picture/model/picture.h"
+#include "platform/file_calls.h"
+#include "platform/truncation_guard.h"
 
 namespace ky {
 
@@ -54,10 +53,11 @@ class InputBytes {
   void dropPages(std::span<const std::uint8_t> part) const;
 
  private:
-  // fd as fstat() just found it.
-  static InputBytes readOpen(int fd, const struct stat& info, std::size_t maxBytes);
-  bool map(int fd, const struct stat& info, std::size_t maxBytes);
-  void readToEnd(int fd, std::size_t maxBytes);
+  // fd as statusOf() just found it.
+  static InputBytes readOpen(int fd, const platform::FileStatus& info, std::size_t maxBytes);
+  bool map(int fd, const platform::FileStatus& info, std::size_t maxBytes);
+  // expected: the size a regular file says it has, read without growing the room (0: unknown).
+  void readToEnd(int fd, std::size_t maxBytes, std::size_t expected = 0);
   void release() noexcept;
 
   void* map_ = nullptr;
@@ -65,7 +65,7 @@ class InputBytes {
   std::span<const std::uint8_t> bytes_;
   // For a mapped file: its descriptor and state when mapped, and the guard against truncation.
   int fd_ = -1;
-  struct stat mapped_ {};
+  platform::FileStatus mapped_;
   std::optional<TruncationGuard> guard_;
 };
 

@@ -17,10 +17,7 @@
 #include "picture/formats/banded_decoding.h"
 #include "picture/formats/bmp_header.h"
 #include "picture/model/picture_builder.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/memory_pages.h"
 
 namespace ky {
 namespace {
@@ -222,22 +219,11 @@ class IndexTable {
   static constexpr std::size_t kPairs = std::size_t{1} << 16;
   static constexpr std::size_t kBytes = kPairs * sizeof(std::uint16_t);
   struct Release {
-    void operator()(std::uint16_t* p) const {
-#if defined(__linux__)
-      ::munmap(p, kBytes);
-#else
-      std::free(p);
-#endif
-    }
+    void operator()(std::uint16_t* p) const { platform::releasePages(p, kBytes); }
   };
   static std::uint16_t* zeroedPairs() {
-#if defined(__linux__)
-    void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-#else
-    void* p = std::calloc(kPairs, sizeof(std::uint16_t));
+    void* p = platform::allocatePages(kBytes);
     if (p == nullptr) throw std::bad_alloc();
-#endif
     return static_cast<std::uint16_t*>(p);
   }
   static std::uint16_t complementOf(std::uint8_t left, std::uint8_t right) {

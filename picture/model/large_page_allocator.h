@@ -6,9 +6,7 @@
 #include <new>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/memory_pages.h"
 
 namespace ky {
 
@@ -29,11 +27,8 @@ class LargePageAllocator {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kLarge) return std::allocator<T>().allocate(n);
-    void* p = std::aligned_alloc(kPage, roundUp(bytes));
-    if (p == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    ::madvise(p, roundUp(bytes), MADV_HUGEPAGE);  // advice only: failure changes nothing
-#endif
+    void* p = ::operator new (roundUp(bytes), std::align_val_t{kPage});
+    platform::adviseHugePages(p, roundUp(bytes));
     return static_cast<T*>(p);
   }
 
@@ -53,7 +48,7 @@ class LargePageAllocator {
       std::allocator<T>().deallocate(p, n);
       return;
     }
-    std::free(p);
+    ::operator delete (p, std::align_val_t{kPage});
   }
 
   template <typename U>
@@ -64,9 +59,7 @@ class LargePageAllocator {
  private:
   static constexpr std::size_t kPage = std::size_t{2} << 20;
   static constexpr std::size_t kLarge = 2 * kPage;
-  static std::size_t roundUp(std::size_t bytes) {
-    return (bytes + kPage - 1) / kPage * kPage;
-  }
+  static std::size_t roundUp(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 };
 
 }  // namespace ky

@@ -1,10 +1,10 @@
 #include "picture/model/refusal_messages.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "picture/model/picture.h"
+#include "platform/error_codes.h"
+#include "platform/file_calls.h"
 
 namespace ky {
 namespace {
@@ -34,7 +34,7 @@ const char* knownErrorText(int error) {
       return "erreur d'entrée-sortie";
     case ENOSPC:
       return "plus de place sur le disque";
-    case EDQUOT:
+    case platform::kQuotaExceeded:
       return "quota de disque dépassé";
     case EROFS:
       return "système de fichiers en lecture seule";
@@ -76,7 +76,7 @@ const char* knownErrorText(int error) {
       return "pas de connexion";
     case ETIMEDOUT:
       return "délai dépassé";
-    case ESTALE:
+    case platform::kStaleFile:
       return "fichier distant périmé";
     default:
       return nullptr;
@@ -111,10 +111,12 @@ std::string paletteIndexOutside(unsigned long index, std::size_t colours) {
          std::to_string(colours) + (colours > 1 ? " couleurs)" : " couleur)");
 }
 
-std::string notRegularFile(unsigned int mode) {
-  if (S_ISFIFO(mode)) return "c'est un tube nommé, pas un fichier";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "c'est un périphérique, pas un fichier";
-  if (S_ISSOCK(mode)) return "c'est une socket, pas un fichier";
+std::string notRegularFile(platform::FileType type) {
+  using platform::FileType;
+  if (type == FileType::Fifo) return "c'est un tube nommé, pas un fichier";
+  if (type == FileType::CharacterDevice || type == FileType::BlockDevice)
+    return "c'est un périphérique, pas un fichier";
+  if (type == FileType::Socket) return "c'est une socket, pas un fichier";
   return "ce n'est pas un fichier ordinaire";
 }
 

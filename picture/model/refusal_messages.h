@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_calls.h"
+
 namespace ky {
 
 // The French reasons both programs give when a picture cannot be read or a text cannot be written,
@@ -34,8 +36,8 @@ std::string damagedImage(std::string_view reason);
 // A pixel whose palette index is past the palette's colours.
 std::string paletteIndexOutside(unsigned long index, std::size_t colours);
 
-// A name that is not a regular file (a pipe, a device, a socket), from its stat mode.
-std::string notRegularFile(unsigned int mode);
+// A name that is not a regular file (a pipe, a device, a socket).
+std::string notRegularFile(platform::FileType type);
 
 inline constexpr std::string_view kFileChanged =
     "le fichier a changé pendant la lecture; relancez une fois son écriture finie";

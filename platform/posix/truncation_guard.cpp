@@ -1,4 +1,4 @@
-#include "picture/files/truncation_guard.h"
+#include "platform/truncation_guard.h"
 
 #include <signal.h>
 #include <sys/mman.h>
