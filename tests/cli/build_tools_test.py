@@ -496,17 +496,18 @@ class Watch(Folder):
                 self.assertEqual(sorted(os.listdir(self.dir)), ["a.bmp", "b.bmp", "err.txt"])
 
     def test_signals_ignored_at_start_stay_ignored(self):
-        self.write("a.bmp", bmp(sheet(0, 1)))
-        self.write("b.bmp", bmp(sheet(1, 2)))
+        # A first run of about a second at -j 1, the preview of many sprites: a signal mid-run.
+        self.write("a.bmp", big_bmp(8192))
         for number in (signal.SIGHUP, signal.SIGINT):
             with self.subTest(signal.Signals(number).name):
-                self.start(ignored=(number,))
-                self.await_results(1)
-                self.child.send_signal(number)
-                self.write("a.bmp", bmp(sheet(2, 1)))
-                self.assertIn("out.s: 3 sprites", self.await_results(2))
-                self.child.send_signal(number)
+                self.write("b.bmp", bmp(sheet(1, 2)))
+                self.start("-j", "1", "--preview", "view.png", ignored=(number,))
                 time.sleep(0.3)
+                self.child.send_signal(number)
+                self.assertIn("out.s: 8194 sprites", self.await_results(1))
+                self.child.send_signal(number)
+                self.write("b.bmp", bmp(sheet(2, 1)))
+                self.assertIn("out.s: 8193 sprites", self.await_results(2))
                 self.assertIsNone(self.child.poll())
                 self.assertEqual(self.ends_within_a_second(signal.SIGTERM), 0)
                 self.err.close()
