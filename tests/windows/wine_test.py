@@ -522,6 +522,23 @@ class OnlyWindows(Scratch):
         self.assertEqual(status, 0)
 
 
+    def test_a_watch_names_the_output_whose_folder_vanished(self):
+        os.mkdir(self.path("gen"))
+        process = self.watch(["-o", "gen\\out.s", "sheet.bmp"])
+        try:
+            self.assertRegex(self.watch_results(1)[0], r"out\.s: 4 sprites")
+            shutil.rmtree(self.path("gen"))
+            with open(self.path("sheet.bmp"), "wb") as f:
+                f.write(bmp(sheet(9, 5)))
+            self.assertRegex(self.watch_results(2)[-1],
+                             r"gen\\out\.s: échec, le fichier de -o n'a pas pu être écrit et le "
+                             r"texte n'a pas changé; réglez ce que dit la ligne précédente, puis "
+                             r"enregistrez l'image à nouveau$")
+        finally:
+            process.send_signal(signal.SIGINT)
+            status = process.wait(timeout=30)
+        self.assertEqual(status, 0)
+
 
 class Package(unittest.TestCase):
     def test_the_zip_is_a_prefix_cmake_finds_the_program_in(self):
