@@ -45,7 +45,11 @@ BOOL WINAPI removePendingAndEnd(DWORD event) {
     ::DeleteFileW(pendingNames[i]);
   }
   const int status = endStatus;
-  ::ExitProcess(status >= 0 ? static_cast<UINT>(status) : STATUS_CONTROL_C_EXIT);
+  // Not ExitProcess: it stops the other threads wherever they are, then runs the C runtime's
+  // ending, which waits for a lock one of them may hold. Everything is written straight out.
+  ::TerminateProcess(::GetCurrentProcess(),
+                     status >= 0 ? static_cast<UINT>(status) : STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 }  // namespace
