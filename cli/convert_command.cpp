@@ -35,7 +35,8 @@ Picture readPicture(const std::string& path, const ConvertOptions& options, Task
   // A grid reads every column; a column of sprites only the first ones, which keeps memory low.
   if (options.sheet.grid) decoding.columns = INT_MAX;
   if (path == "-") return readPictureDescriptor(platform::kStandardInputFd, decoding);
-  return readPictureFile(path, decoding);
+  // A watch reads on whatever comes under the name: a pipe or a device there would hold it.
+  return readPictureFile(path, decoding, options.watch ? FileKinds::RegularOnly : FileKinds::Any);
 }
 
 // Every picture of the run, in order; none when one fails, which is told.
@@ -84,9 +85,9 @@ bool stopsStrict(const std::vector<PartMessage>& warnings, bool strict) {
 // Every output of the run written beside its target, then all put in place together: the
 // preview, the C declarations and the make rule, then the text of the stack, streamed out as it
 // is made (holding all of it would cost as much as making it). None is put in place unless all
-// were written.
-bool deliver(const ConvertOptions& options, const PictureStack& stack, const std::string& subject,
-             TaskPool& pool) {
+// were written. Returns the option of the output that failed, or nothing.
+std::optional<std::string> deliver(const ConvertOptions& options, const PictureStack& stack,
+                                   const std::string& subject, TaskPool& pool) {
   const int count = stack.count();
   const SpriteSize size = options.settings.size;
   ConvertSettings settings = settingsForSheet(options, count);
@@ -104,13 +105,13 @@ bool deliver(const ConvertOptions& options, const PictureStack& stack, const std
                        "mémoire insuffisante pour l'aperçu, réessayez avec --preview-scale plus "
                        "petit",
                        preview))
-      return false;
+      return "--preview";
   }
   if (options.header) {
     const std::string header = cHeaderText(settings, count, settings.cHeader);
     const auto declarations = [&](TextSink& sink) { sink.write(header); };
     if (!deliverResult(batch, options.header, "--header", subject, kOutOfMemory, declarations))
-      return false;
+      return "--header";
   }
   if (options.depfile) {
     const std::string target =
@@ -119,14 +120,15 @@ bool deliver(const ConvertOptions& options, const PictureStack& stack, const std
     const auto write = [&rule](TextSink& sink) { sink.write(rule); };
     if (!deliverResult(batch, options.depfile, "-M", *options.depfile, "mémoire insuffisante",
                        write))
-      return false;
+      return "-M";
   }
   const auto produce = [&](TextSink& sink) {
     convertSheet(stack.source(), count, settings, ConversionThreads{pool.threads(), 0, &pool},
                  sink);
   };
-  return deliverResult(batch, options.output, "-o", subject, kOutOfMemory, produce) &&
-         commitOutputs(batch);
+  if (!deliverResult(batch, options.output, "-o", subject, kOutOfMemory, produce)) return "-o";
+  if (!commitOutputs(batch)) return batch.failedOption();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -144,7 +146,7 @@ RunOutcome convertOnce(const ConvertOptions& given) {
         sheetSize(options.sheet, options.settings.size, parts->front().picture.width());
   }
   const PictureStack stack(std::move(*parts), options);
-  if (options.colours) return {printColours(stack, options.colour.matching)};
+  if (options.colours) return {printColours(stack, options.colour.matching), 0, 0, {}};
   // Messages about the pictures as a whole name them all.
   std::vector<std::string> subjects;
   for (const StackPart& part : stack.parts()) subjects.push_back(part.subject);
@@ -176,8 +178,12 @@ RunOutcome convertOnce(const ConvertOptions& given) {
   if (stopsStrict(messages.warnings, options.strict)) return {};
   tell(messages.notes);
   tell(messages.warnings);
-  if (!deliver(options, stack, subject, pool)) return {};
-  return {kExitOk, stack.count(), messages.warnings.size()};
+  if (auto failed = deliver(options, stack, subject, pool)) {
+    RunOutcome outcome;
+    outcome.failedOutput = std::move(*failed);
+    return outcome;
+  }
+  return {kExitOk, stack.count(), messages.warnings.size(), {}};
 }
 
 int runConvert(const ConvertOptions& options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "cli/exit_status.h"
 #include "cli/options.h"
@@ -16,6 +17,7 @@ struct RunOutcome {
   int status = kExitBadInput;
   int sprites = 0;
   std::size_t warnings = 0;
+  std::string failedOutput;  // the option ("-o", "-M"…) whose file was not written, if that failed
 };
 
 // One conversion, its messages told, its outputs written and put in place together: runConvert

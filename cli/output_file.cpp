@@ -50,6 +50,7 @@ class PendingName {
   PendingName(SignalCleanup& cleanup, std::size_t slot) : cleanup_(&cleanup), slot_(slot) {}
   // False when the name does not fit the prepared room.
   bool arm(const std::string& name) { return cleanup_->arm(slot_, name); }
+  void holdOpen(int fd) { cleanup_->holdOpen(slot_, fd); }
   void disarm() { cleanup_->disarm(slot_); }
 
  private:
@@ -201,6 +202,7 @@ int openNamed(const std::string& folder, const std::string& prefix, std::string&
       if (errno != EEXIST) throwIoError(errno);
       continue;
     }
+    cleanup.holdOpen(fd.get());
     // Where the file system has no locks, no run removes another's file either.
     if (platform::lockExclusive(fd.get(), true) != 0) return fd.release();
     // Between the open and the lock another run may have taken it for a leftover: then the name
@@ -257,13 +259,15 @@ struct OutputBatch::Staged {
   std::string base;
   std::string temp;  // the complete new file's name beside it
   bool existed;      // an old file is there
-  Descriptor file;   // held, and so locked, until it is put in place
+  std::string option;
+  Descriptor file;  // held, and so locked, until it is put in place
   PendingName pending;
 };
 
 struct OutputBatch::State {
   SignalCleanup cleanup;
   std::vector<std::unique_ptr<Staged>> staged;  // a descriptor each: not moved
+  std::string failedOption;
 };
 
 OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {}
@@ -337,14 +341,15 @@ void OutputBatch::write(const std::optional<std::string>& path, std::string_view
     pending.disarm();
     throw;
   }
-  state_->staged.push_back(
-      std::unique_ptr<Staged>(new Staged{target.path, folder, base, temp, target.info.has_value(),
-                                         Descriptor(file.release()), pending}));
+  state_->staged.push_back(std::unique_ptr<Staged>(
+      new Staged{target.path, folder, base, temp, target.info.has_value(), std::string(option),
+                 Descriptor(file.release()), pending}));
 }
 
 void OutputBatch::commit() {
   std::vector<std::unique_ptr<Staged>>& staged = state_->staged;
-  const auto fail = [](const Staged& at, int error) {
+  const auto fail = [this](const Staged& at, int error) {
+    state_->failedOption = at.option;
     throw notWhole(at.target, at.base, at.existed, systemErrorText(error));
   };
   // Everything that can fail before the first target is replaced.
@@ -354,6 +359,7 @@ void OutputBatch::commit() {
     const Staged& file = *staged.front();
     if (platform::renameFile(file.temp, file.target) != 0) {
       if (errno != ETXTBSY) fail(file, errno);
+      state_->failedOption = file.option;
       // The temporaries go with the batch; the targets not yet replaced stay as they were.
       throw OutputError(file.target,
                         "ouvert dans un autre programme, il n'a pas changé; "
@@ -364,6 +370,10 @@ void OutputBatch::commit() {
     syncFolder(file.folder);
     staged.erase(staged.begin());
   }
+}
+
+const std::string& OutputBatch::failedOption() const {
+  return state_->failedOption;
 }
 
 void replaceFile(const std::string& path, const std::function<void(TextSink&)>& produce) {

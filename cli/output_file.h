@@ -64,6 +64,8 @@ class OutputBatch {
              const std::function<void(TextSink&)>& produce);
   // Puts every result written in place. Throws OutputError.
   void commit();
+  // The option of the result commit could not put in place.
+  const std::string& failedOption() const;
 
  private:
   struct Staged;

@@ -6,6 +6,7 @@
 #include "cli/make_escape.h"
 #include "engine/quoting.h"
 #include "platform/file_calls.h"
+#include "platform/link_chain.h"
 #include "platform/path_names.h"
 
 namespace ky {
@@ -27,7 +28,7 @@ struct Place {
   std::string path;
 };
 
-Place placeOf(std::string path) {
+Place placeOf(const std::string& path) {
   Place place;
   platform::FileStatus info;
   if (platform::statusAt(path, info) == 0) {
@@ -35,14 +36,8 @@ Place placeOf(std::string path) {
     return place;
   }
   // A dangling link creates the file it names.
-  for (int hops = 0; hops < 40 && platform::linkStatusAt(path, info) == 0 &&
-                     info.type == platform::FileType::Link;
-       ++hops) {
-    std::string target;
-    if (platform::readLink(path, target) != 0 || target.empty()) break;
-    path = target.starts_with('/') ? target : platform::folderOf(path) + "/" + target;
-  }
-  place.path = platform::comparablePath(path).value_or(path);
+  const std::string named = platform::linkChain(path).back();
+  place.path = platform::comparablePath(named).value_or(named);
   return place;
 }
 

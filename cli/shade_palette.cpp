@@ -176,7 +176,7 @@ std::variant<ShadeSet, std::string> shadesFrom(const std::vector<std::uint32_t>&
   return shades;
 }
 
-std::variant<ShadeSet, std::string> parseShades(std::string_view value) {
+std::variant<ShadeSet, std::string> parseShades(std::string_view value, FileKinds kinds) {
   const std::optional<PaletteForm> form = paletteForm(value);
   if (!form) {
     auto colours = listedColours(value);
@@ -187,7 +187,7 @@ std::variant<ShadeSet, std::string> parseShades(std::string_view value) {
   const std::string path(value);
   std::string text;
   try {
-    const InputBytes bytes = InputBytes::readFile(path, kMaxPaletteBytes);
+    const InputBytes bytes = InputBytes::readFile(path, kMaxPaletteBytes, kinds);
     text.assign(reinterpret_cast<const char*>(bytes.bytes().data()), bytes.bytes().size());
   } catch (const IoError& e) {
     return quoted(path) + ": " + e.what();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/shade_set.h"
+#include "picture/files/input_bytes.h"
 
 namespace ky {
 
@@ -32,9 +33,11 @@ std::variant<std::vector<std::uint32_t>, std::string> listedColours(std::string_
 std::variant<ShadeSet, std::string> shadesFrom(const std::vector<std::uint32_t>& colours,
                                                std::string_view source);
 
-// --shades's value: a palette file, read, or a list of colours. The words of a usage error
-// (without the option's name) when it does not give four colours Ky can tell apart.
-std::variant<ShadeSet, std::string> parseShades(std::string_view value);
+// --shades's value: a palette file, read (refused unless a regular file with RegularOnly), or a
+// list of colours. The words of a usage error (without the option's name) when it does not give
+// four colours Ky can tell apart.
+std::variant<ShadeSet, std::string> parseShades(std::string_view value,
+                                                FileKinds kinds = FileKinds::Any);
 
 // A colour as the messages and --help write it: #RRGGBB.
 std::string hexColour(std::uint32_t rgb);

@@ -2,60 +2,43 @@
 
 #include <windows.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 
-#include "platform/windows/held_interruptions.h"
 #include "platform/windows/wide_text.h"
 
 namespace ky::platform {
 namespace {
 
-// Set by the console's handler, which runs on a thread of its own: the wait sees it there.
-HANDLE interruption = nullptr;
-
-BOOL WINAPI holdInterruption(DWORD event) {
-  if (!endsProgram(event)) return FALSE;
-  ::SetEvent(interruption);
-  // Closing the console ends the process once the handler returns: the run under way ends first.
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) ::Sleep(INFINITE);
-  return TRUE;
-}
+// How often a folder that went is looked for again, and the folders watched are checked to be
+// still there: a removed one may end its listening with an error or, under Wine, never.
+constexpr DWORD kRetryMilliseconds = 200;
 
 struct Folder {
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::string path;
+  HANDLE handle = INVALID_HANDLE_VALUE;  // none while no folder has its name
   OVERLAPPED overlapped{};
   alignas(DWORD) char buffer[16384];
 };
 
 class DirectoryWatch final : public FolderWatch {
  public:
-  explicit DirectoryWatch(HANDLE interrupted) : interrupted_(interrupted) {}
   ~DirectoryWatch() override {
     for (Folder* folder : folders_) {
-      ::CancelIoEx(folder->handle, &folder->overlapped);
-      DWORD ignored = 0;
-      ::GetOverlappedResult(folder->handle, &folder->overlapped, &ignored, TRUE);
+      close(*folder);
       ::CloseHandle(folder->overlapped.hEvent);
-      ::CloseHandle(folder->handle);
       delete folder;
     }
-    ::SetConsoleCtrlHandler(holdInterruption, FALSE);
-    ::CloseHandle(interrupted_);
-    interruption = nullptr;
   }
 
   int add(const std::string& path) override {
-    if (folders_.size() >= MAXIMUM_WAIT_OBJECTS - 1) return -1;
+    for (std::size_t id = 0; id < folders_.size(); ++id)
+      if (folders_[id]->path == path) return static_cast<int>(id);
+    if (folders_.size() >= MAXIMUM_WAIT_OBJECTS) return -1;
     auto* folder = new Folder;
-    folder->handle =
-        ::CreateFileW(wideOf(path).c_str(), FILE_LIST_DIRECTORY,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    folder->path = path;
     folder->overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (folder->handle == INVALID_HANDLE_VALUE || folder->overlapped.hEvent == nullptr ||
-        !listen(*folder)) {
-      if (folder->handle != INVALID_HANDLE_VALUE) ::CloseHandle(folder->handle);
+    if (folder->overlapped.hEvent == nullptr || !open(*folder)) {
       if (folder->overlapped.hEvent != nullptr) ::CloseHandle(folder->overlapped.hEvent);
       delete folder;
       return -1;
@@ -65,32 +48,41 @@ class DirectoryWatch final : public FolderWatch {
   }
 
   Outcome wait(int timeoutMilliseconds, std::vector<Change>& changes) override {
-    std::vector<HANDLE> events{interrupted_};
-    for (Folder* folder : folders_) events.push_back(folder->overlapped.hEvent);
-    const DWORD got = ::WaitForMultipleObjects(
-        static_cast<DWORD>(events.size()), events.data(), FALSE,
-        timeoutMilliseconds < 0 ? INFINITE : static_cast<DWORD>(timeoutMilliseconds));
-    if (got == WAIT_TIMEOUT) return Outcome::Quiet;
-    if (got == WAIT_OBJECT_0) return Outcome::Interrupted;
-    if (got < WAIT_OBJECT_0 + 1 || got >= WAIT_OBJECT_0 + events.size()) return Outcome::Failed;
-    const std::size_t index = got - WAIT_OBJECT_0 - 1;
-    Folder& folder = *folders_[index];
-    DWORD size = 0;
-    if (!::GetOverlappedResult(folder.handle, &folder.overlapped, &size, FALSE))
-      return Outcome::Failed;
-    // Nothing in the buffer: more changed than it holds.
-    if (size == 0) changes.push_back({-1, {}});
-    for (DWORD at = 0; at < size;) {
-      const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(folder.buffer + at);
-      if (record->Action == FILE_ACTION_ADDED || record->Action == FILE_ACTION_MODIFIED ||
-          record->Action == FILE_ACTION_RENAMED_NEW_NAME)
-        changes.push_back(
-            {static_cast<int>(index),
-             utf8Of(std::wstring_view(record->FileName, record->FileNameLength / sizeof(WCHAR)))});
-      if (record->NextEntryOffset == 0) break;
-      at += record->NextEntryOffset;
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMilliseconds);
+    for (;;) {
+      for (std::size_t id = 0; id < folders_.size(); ++id)
+        if (folders_[id]->handle == INVALID_HANDLE_VALUE && open(*folders_[id]))
+          changes.push_back({Change::Kind::FolderBack, static_cast<int>(id), {}});
+      if (!changes.empty()) return Outcome::Changes;
+      std::vector<HANDLE> events;
+      std::vector<std::size_t> ids;
+      for (std::size_t id = 0; id < folders_.size(); ++id) {
+        if (folders_[id]->handle == INVALID_HANDLE_VALUE) continue;
+        events.push_back(folders_[id]->overlapped.hEvent);
+        ids.push_back(id);
+      }
+      DWORD step = kRetryMilliseconds;
+      if (timeoutMilliseconds >= 0) {
+        const ULONGLONG now = ::GetTickCount64();
+        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        step = std::min(step, left);
+      }
+      const DWORD got = events.empty() ? (::Sleep(step), WAIT_TIMEOUT)
+                                       : ::WaitForMultipleObjects(static_cast<DWORD>(events.size()),
+                                                                  events.data(), FALSE, step);
+      if (got == WAIT_TIMEOUT) {
+        for (std::size_t id = 0; id < folders_.size(); ++id)
+          if (folders_[id]->handle != INVALID_HANDLE_VALUE && !stillThere(*folders_[id]))
+            gone(static_cast<int>(id), changes);
+        if (!changes.empty()) return Outcome::Changes;
+        if (timeoutMilliseconds >= 0 && ::GetTickCount64() >= deadline) return Outcome::Quiet;
+        continue;
+      }
+      if (got < WAIT_OBJECT_0 || got >= WAIT_OBJECT_0 + events.size()) return Outcome::Failed;
+      const std::size_t id = ids[got - WAIT_OBJECT_0];
+      read(static_cast<int>(id), changes);
+      if (!changes.empty()) return Outcome::Changes;
     }
-    return listen(folder) ? Outcome::Changes : Outcome::Failed;
   }
 
  private:
@@ -102,39 +94,92 @@ class DirectoryWatch final : public FolderWatch {
                                    nullptr, &folder.overlapped, nullptr) != 0;
   }
 
-  HANDLE interrupted_;
+  // Others may remove or rename the folder while it is watched.
+  static bool open(Folder& folder) {
+    folder.handle =
+        ::CreateFileW(wideOf(folder.path).c_str(), FILE_LIST_DIRECTORY,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (folder.handle == INVALID_HANDLE_VALUE) return false;
+    if (listen(folder)) return true;
+    ::CloseHandle(folder.handle);
+    folder.handle = INVALID_HANDLE_VALUE;
+    return false;
+  }
+
+  // Not removed (a folder held open is removed once it is closed) and still the one its name
+  // names.
+  static bool stillThere(const Folder& folder) {
+    FILE_STANDARD_INFO standard{};
+    BY_HANDLE_FILE_INFORMATION held{};
+    if (!::GetFileInformationByHandleEx(folder.handle, FileStandardInfo, &standard,
+                                        sizeof standard) ||
+        standard.DeletePending || standard.NumberOfLinks == 0 ||
+        !::GetFileInformationByHandle(folder.handle, &held))
+      return false;
+    const HANDLE named = ::CreateFileW(wideOf(folder.path).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION now{};
+    const bool same = ::GetFileInformationByHandle(named, &now) &&
+                      now.dwVolumeSerialNumber == held.dwVolumeSerialNumber &&
+                      now.nFileIndexHigh == held.nFileIndexHigh &&
+                      now.nFileIndexLow == held.nFileIndexLow;
+    ::CloseHandle(named);
+    return same;
+  }
+
+  static void close(Folder& folder) {
+    if (folder.handle == INVALID_HANDLE_VALUE) return;
+    ::CancelIoEx(folder.handle, &folder.overlapped);
+    DWORD ignored = 0;
+    ::GetOverlappedResult(folder.handle, &folder.overlapped, &ignored, TRUE);
+    ::CloseHandle(folder.handle);
+    folder.handle = INVALID_HANDLE_VALUE;
+  }
+
+  // A folder removed ends its listening with an error: closed so that a new one can take its
+  // name, then looked for again.
+  void gone(int id, std::vector<Change>& changes) {
+    Folder& folder = *folders_[static_cast<std::size_t>(id)];
+    close(folder);
+    if (open(folder)) {
+      changes.push_back({Change::Kind::FolderBack, id, {}});
+    } else {
+      changes.push_back({Change::Kind::FolderGone, id, {}});
+    }
+  }
+
+  void read(int id, std::vector<Change>& changes) {
+    Folder& folder = *folders_[static_cast<std::size_t>(id)];
+    DWORD size = 0;
+    if (!::GetOverlappedResult(folder.handle, &folder.overlapped, &size, FALSE)) {
+      gone(id, changes);
+      return;
+    }
+    // Nothing in the buffer: more changed than it holds.
+    if (size == 0) changes.push_back({Change::Kind::Saved, -1, {}});
+    for (DWORD at = 0; at < size;) {
+      const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(folder.buffer + at);
+      if (record->Action == FILE_ACTION_ADDED || record->Action == FILE_ACTION_MODIFIED ||
+          record->Action == FILE_ACTION_RENAMED_NEW_NAME)
+        changes.push_back(
+            {Change::Kind::Saved, id,
+             utf8Of(std::wstring_view(record->FileName, record->FileNameLength / sizeof(WCHAR)))});
+      if (record->NextEntryOffset == 0) break;
+      at += record->NextEntryOffset;
+    }
+    if (!listen(folder)) gone(id, changes);
+  }
+
   std::vector<Folder*> folders_;
 };
 
 }  // namespace
 
-bool endsProgram(unsigned long event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool interruptionsHeld() {
-  return interruption != nullptr;
-}
-
 std::unique_ptr<FolderWatch> FolderWatch::start() {
-  const HANDLE interrupted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (interrupted == nullptr) return nullptr;
-  interruption = interrupted;
-  if (!::SetConsoleCtrlHandler(holdInterruption, TRUE)) {
-    ::CloseHandle(interrupted);
-    interruption = nullptr;
-    return nullptr;
-  }
-  return std::make_unique<DirectoryWatch>(interrupted);
+  return std::make_unique<DirectoryWatch>();
 }
 
 }  // namespace ky::platform

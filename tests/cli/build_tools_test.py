@@ -354,12 +354,37 @@ ky_add_sprites(sprites OUTPUT gen/deep/hero.s SHEETS ${HERO}
                                                      self.dir).stdout)
 
 
+def big_bmp(sprites):
+    """A top-down 16-pixel-wide bitmap of many sprites, made from one sprite's rows."""
+    one = bmp(sheet(5, 1))[54:]
+    rows = b"".join(one[(15 - y) * 48:(16 - y) * 48] for y in range(16)) * sprites
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, 16, -16 * sprites, 1, 24, 0, len(rows), 2835, 2835, 0,
+                       0)
+    return header + info + rows
+
+
 class Watch(Folder):
-    def start(self, *options):
+    def start(self, *options, pictures=("a.bmp", "b.bmp"), output="out.s", ignored=()):
         self.err = open(self.path("err.txt"), "w")
-        self.child = subprocess.Popen([KY_CONVERT, "--watch", "--size", "16", *options, "a.bmp",
-                                       "b.bmp", "-o", "out.s"], cwd=self.dir, stderr=self.err,
-                                      stdout=subprocess.DEVNULL)
+
+        def ignore():
+            for number in ignored:
+                signal.signal(number, signal.SIG_IGN)
+        self.child = subprocess.Popen([KY_CONVERT, "--watch", "--size", "16", *options, *pictures,
+                                       "-o", output], cwd=self.dir, stderr=self.err,
+                                      stdout=subprocess.DEVNULL, preexec_fn=ignore)
+
+    def said(self):
+        with open(self.path("err.txt")) as f:
+            return f.read()
+
+    def ends_within_a_second(self, number):
+        sent = time.monotonic()
+        self.child.send_signal(number)
+        status = self.child.wait(timeout=5)
+        self.assertLess(time.monotonic() - sent, 1.0)
+        return status
 
     def tearDown(self):
         if self.child.poll() is None:
@@ -435,6 +460,136 @@ class Watch(Folder):
         self.child.send_signal(signal.SIGINT)
         self.assertEqual(self.child.wait(timeout=5), 0)
         self.assertEqual(sorted(os.listdir(self.dir)), ["a.bmp", "b.bmp", "err.txt", "out.s"])
+
+    def test_a_fifo_renamed_over_the_picture_is_refused_and_the_watch_goes_on(self):
+        self.write("a.bmp", bmp(sheet(0, 1)))
+        self.write("b.bmp", bmp(sheet(1, 2)))
+        self.start()
+        self.await_results(1)
+        os.mkfifo(self.path("fifo"))
+        os.rename(self.path("fifo"), self.path("a.bmp"))
+        # Nothing blocks: no writer ever opens the pipe.
+        self.assertIn("échec", self.await_results(2))
+        self.assertIn("ky-convert: a.bmp: c'est un tube nommé, pas un fichier", self.said())
+        self.write("new.tmp", bmp(sheet(2, 1)))
+        os.rename(self.path("new.tmp"), self.path("a.bmp"))
+        self.assertIn("out.s: 3 sprites", self.await_results(3))
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 1, 2))
+
+    def test_each_ending_signal_ends_it_mid_run_at_once_leaving_nothing_half_written(self):
+        # A run of about a second at -j 1: the preview of many sprites.
+        self.write("a.bmp", big_bmp(8192))
+        self.write("b.bmp", bmp(sheet(1, 1)))
+        start = time.monotonic()
+        run([KY_CONVERT, "--size", "16", "-j", "1", "--preview", "view.png", "a.bmp", "b.bmp",
+             "-o", "timed.s"], self.dir)
+        took = time.monotonic() - start
+        for name in ("timed.s", "view.png"):
+            os.remove(self.path(name))
+        for number, step in ((signal.SIGTERM, 0.3), (signal.SIGINT, 0.5), (signal.SIGHUP, 0.7)):
+            with self.subTest(signal.Signals(number).name):
+                self.start("-j", "1", "--preview", "view.png")
+                time.sleep(took * step)
+                self.assertEqual(self.ends_within_a_second(number), 0)
+                self.err.close()
+                self.assertEqual(self.results(), [])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["a.bmp", "b.bmp", "err.txt"])
+
+    def test_signals_ignored_at_start_stay_ignored(self):
+        # A first run of about a second at -j 1, the preview of many sprites: a signal mid-run.
+        self.write("a.bmp", big_bmp(8192))
+        for number in (signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name):
+                self.write("b.bmp", bmp(sheet(1, 2)))
+                self.start("-j", "1", "--preview", "view.png", ignored=(number,))
+                time.sleep(0.3)
+                self.child.send_signal(number)
+                self.assertIn("out.s: 8194 sprites", self.await_results(1))
+                self.child.send_signal(number)
+                self.write("b.bmp", bmp(sheet(2, 1)))
+                self.assertIn("out.s: 8193 sprites", self.await_results(2))
+                self.assertIsNone(self.child.poll())
+                self.assertEqual(self.ends_within_a_second(signal.SIGTERM), 0)
+                self.err.close()
+
+    def test_saves_through_a_replaced_folder_are_seen(self):
+        self.write("art/a.bmp", bmp(sheet(0, 1)))
+        self.write("b.bmp", bmp(sheet(1, 2)))
+        self.start(pictures=("art/a.bmp", "b.bmp"))
+        self.await_results(1)
+        # Replaced at once, as a checkout or an unpacked archive does it.
+        shutil.rmtree(self.path("art"))
+        self.write("art/a.bmp", bmp(sheet(2, 1)))
+        self.await_results(2)
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 1, 2))
+        # Gone for a while: said, then seen again when it is back.
+        shutil.rmtree(self.path("art"))
+        deadline = time.time() + 5
+        while "art/a.bmp: son dossier a disparu" not in self.said() and time.time() < deadline:
+            time.sleep(0.02)
+        self.assertIn("ky-convert: art/a.bmp: son dossier a disparu, ses enregistrements ne sont "
+                      "plus vus; recréez le dossier et la surveillance reprendra", self.said())
+        self.write("art/a.bmp", bmp(sheet(3, 1)))
+        self.assertIn("out.s: 3 sprites", self.await_results(3))
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(3, 1, 2))
+        self.write("art/a.bmp", bmp(sheet(4, 1)))
+        self.await_results(4)
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(4, 1, 2))
+
+    def test_saves_through_a_symbolic_link_into_another_folder_are_seen(self):
+        self.write("other/real.bmp", bmp(sheet(0, 1)))
+        os.symlink("other/real.bmp", self.path("a.bmp"))
+        self.write("b.bmp", bmp(sheet(1, 2)))
+        self.start()
+        self.await_results(1)
+        # The editor saves the file the link names, by rename in its own folder.
+        self.write("other/new.tmp", bmp(sheet(2, 1)))
+        os.rename(self.path("other/new.tmp"), self.path("other/real.bmp"))
+        self.await_results(2)
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 1, 2))
+        # The link turned to another folder's file: that one's saves count from then on.
+        self.write("third/real.bmp", bmp(sheet(3, 1)))
+        os.symlink("third/real.bmp", self.path("link.tmp"))
+        os.rename(self.path("link.tmp"), self.path("a.bmp"))
+        self.await_results(3)
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(3, 1, 2))
+        self.write("third/real.bmp", bmp(sheet(4, 1)))
+        self.await_results(4)
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(4, 1, 2))
+
+    def test_a_failed_run_names_what_failed(self):
+        self.write("a.bmp", bmp(sheet(0, 1)))
+        self.write("b.bmp", bmp(sheet(1, 2)))
+        grays = "GIMP Palette\n#\n255 255 255\n192 192 192\n128 128 128\n0 0 0\n"
+        self.write("shades.gpl", grays)
+        os.mkdir(self.path("gen"))
+        os.mkdir(self.path("deps"))
+        self.start("--shades", "shades.gpl", "-M", "deps/out.d", output="gen/out.s")
+        self.await_results(1)
+        head = r"^ky-convert: \d\d:\d\d:\d\d: gen/out\.s: échec, "
+        for what, spoil, line, mend in (
+                ("-o's folder", lambda: shutil.rmtree(self.path("gen")),
+                 head + r"le fichier de -o n'a pas pu être écrit et le texte n'a pas changé; "
+                 r"réglez ce que dit la ligne précédente, puis enregistrez l'image à nouveau$",
+                 lambda: os.mkdir(self.path("gen"))),
+                ("-M's folder", lambda: shutil.rmtree(self.path("deps")),
+                 head + r"le fichier de -M n'a pas pu être écrit",
+                 lambda: os.mkdir(self.path("deps"))),
+                ("the palette", lambda: self.write("shades.gpl", "GIMP Palette\n"),
+                 head + r"le texte n'a pas changé; corrigez la palette et enregistrez-la à "
+                 r"nouveau$", lambda: self.write("shades.gpl", grays)),
+                ("the picture", lambda: self.write("a.bmp", b"BM\x10\x00"),
+                 head + r"le texte n'a pas changé; corrigez l'image et enregistrez-la à nouveau$",
+                 lambda: self.write("a.bmp", bmp(sheet(0, 1))))):
+            with self.subTest(what):
+                count = len(self.results())
+                spoil()
+                time.sleep(0.05)
+                self.write("b.bmp", bmp(sheet(1, 2)))
+                self.assertRegex(self.await_results(count + 1), line)
+                mend()
+                self.write("b.bmp", bmp(sheet(1, 2)))
+                self.assertIn("gen/out.s: 3 sprites", self.await_results(count + 2))
 
     def read_expected(self, seed_a, seed_b, sprites_b):
         self.write("xa.bmp", bmp(sheet(seed_a, 1)))

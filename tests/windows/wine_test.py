@@ -465,6 +465,80 @@ class OnlyWindows(Scratch):
             status = process.wait(timeout=30)
         self.assertEqual(status, 0)
 
+    def watch(self, args):
+        err = open(self.path("watch.err"), "wb")
+        self.addCleanup(err.close)
+        return subprocess.Popen(windows(["--size", "16", "--watch"] + args), cwd=self.dir,
+                                env=wine_environment(), stderr=err)
+
+    def watch_results(self, count):
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            with open(self.path("watch.err"), encoding="utf-8") as f:
+                lines = [line for line in f.read().splitlines() if "out.s:" in line]
+            if len(lines) >= count:
+                return lines
+            time.sleep(0.1)
+        return lines
+
+    def test_ctrl_c_ends_a_watch_mid_run_leaving_nothing_half_written(self):
+        with open(self.path("large.bmp"), "wb") as f:
+            f.write(bmp(sheet(8, 1), 8192))
+        for delay in (0, 0.2, 0.4):
+            with self.subTest(delay):
+                process = self.watch(["-j", "1", "--preview", "view.png", "-o", "out.s",
+                                      "large.bmp"])
+                # The temporaries are named on Windows: the preview's is there through most of
+                # the run.
+                deadline = time.time() + 20
+                while not any(n.startswith(".view.png.ky-") for n in os.listdir(self.dir)):
+                    self.assertLess(time.time(), deadline)
+                    time.sleep(0.01)
+                time.sleep(delay)
+                sent = time.monotonic()
+                process.send_signal(signal.SIGINT)
+                self.assertEqual(process.wait(timeout=30), 0)
+                self.assertLess(time.monotonic() - sent, 1.0)
+                self.assertEqual(sorted(n for n in os.listdir(self.dir) if n != "watch.err"),
+                                 ["large.bmp", "sheet.bmp"])
+
+    def test_a_watch_sees_saves_through_a_replaced_folder(self):
+        os.mkdir(self.path("art"))
+        shutil.copy(self.path("sheet.bmp"), self.path("art", "a.bmp"))
+        process = self.watch(["-o", "out.s", "art\\a.bmp"])
+        try:
+            self.assertRegex(self.watch_results(1)[0], r"out\.s: 4 sprites")
+            shutil.rmtree(self.path("art"))
+            os.mkdir(self.path("art"))
+            with open(self.path("art", "a.bmp"), "wb") as f:
+                f.write(bmp(sheet(9, 5)))
+            self.assertRegex(self.watch_results(2)[-1], r"out\.s: 5 sprites")
+            with open(self.path("art", "a.bmp"), "wb") as f:
+                f.write(bmp(sheet(10, 6)))
+            self.assertRegex(self.watch_results(3)[-1], r"out\.s: 6 sprites")
+        finally:
+            process.send_signal(signal.SIGINT)
+            status = process.wait(timeout=30)
+        self.assertEqual(status, 0)
+
+
+    def test_a_watch_names_the_output_whose_folder_vanished(self):
+        os.mkdir(self.path("gen"))
+        process = self.watch(["-o", "gen\\out.s", "sheet.bmp"])
+        try:
+            self.assertRegex(self.watch_results(1)[0], r"out\.s: 4 sprites")
+            shutil.rmtree(self.path("gen"))
+            with open(self.path("sheet.bmp"), "wb") as f:
+                f.write(bmp(sheet(9, 5)))
+            self.assertRegex(self.watch_results(2)[-1],
+                             r"gen\\out\.s: échec, le fichier de -o n'a pas pu être écrit et le "
+                             r"texte n'a pas changé; réglez ce que dit la ligne précédente, puis "
+                             r"enregistrez l'image à nouveau$")
+        finally:
+            process.send_signal(signal.SIGINT)
+            status = process.wait(timeout=30)
+        self.assertEqual(status, 0)
+
 
 class Package(unittest.TestCase):
     def test_the_zip_is_a_prefix_cmake_finds_the_program_in(self):
