@@ -63,22 +63,20 @@ std::vector<std::string> columnWarnings(const PixelSource& picture, SpriteSize s
 
 std::vector<std::string> gridWarnings(const PixelSource& picture, SpriteSize size) {
   const int s = edge(size);
-  const std::string multiple = " n'est pas un multiple de " + std::to_string(s) + " pixels: ";
-  const int columns = picture.width() % s;
-  const int rows = picture.height() % s;
   std::vector<std::string> lines;
-  if (columns != 0)
-    lines.push_back("Attention: la largeur de l'image" + multiple +
-                    "la dernière colonne de cellules " +
-                    onlyPart(columns, "un pixel", "pixels", "de large") +
-                    ", le reste est transparent; donnez à l'image une largeur multiple de " +
+  // The last column or row of cells cut by the picture's edge, and the side that is not a
+  // multiple of the cells.
+  const auto cut = [&lines, s](int left, const char* side, const char* cells, const char* one,
+                               const char* many, const char* extent) {
+    if (left == 0) return;
+    lines.push_back(std::string("Attention: la ") + side + " de l'image n'est pas un multiple de " +
+                    std::to_string(s) + " pixels: la dernière " + cells + " de cellules " +
+                    onlyPart(left, one, many, extent) +
+                    ", le reste est transparent; donnez à l'image une " + side + " multiple de " +
                     std::to_string(s) + ".");
-  if (rows != 0)
-    lines.push_back("Attention: la hauteur de l'image" + multiple +
-                    "la dernière rangée de cellules " +
-                    onlyPart(rows, "une ligne", "lignes", "de haut") +
-                    ", le reste est transparent; donnez à l'image une hauteur multiple de " +
-                    std::to_string(s) + ".");
+  };
+  cut(picture.width() % s, "largeur", "colonne", "un pixel", "pixels", "de large");
+  cut(picture.height() % s, "hauteur", "rangée", "une ligne", "lignes", "de haut");
   return lines;
 }
 
