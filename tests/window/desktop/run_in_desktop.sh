@@ -20,11 +20,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display and writes its number once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-read -r -t 20 number <"$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
+# The server picks a free display and writes its number once it accepts clients. Servers started
+# at the same moment (other tests, other checkouts) can race for one display, and the loser ends
+# at once: it is started again.
+number=""
+for _ in 1 2 3 4 5; do
+  rm -f "$work/display"
+  mkfifo "$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  read -r -t 20 number <"$work/display" && [[ -n $number ]] && break
+  kill "$xvfb" 2>/dev/null
+  xvfb=""
+  number=""
+  sleep 0.5
+done
+[[ -n $number ]] || { cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$number"
 export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
 
