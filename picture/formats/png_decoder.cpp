@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <tmmintrin.h>
 #define KY_PNG_SHUFFLES 1
 #endif
@@ -172,8 +173,11 @@ constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
 #if defined(KY_PNG_SHUFFLES)
 // SSSE3 where the processor has it (x86-64's baseline lacks it): sixteen indices' entries from a
 // table of 16 in one shuffle.
+// Asked of the processor itself: __builtin_cpu_supports() would link in libgcc's detection of
+// every feature, run at every start.
 bool hasShuffles() {
-  return __builtin_cpu_supports("ssse3");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
 }
 
 __attribute__((target("ssse3"))) unsigned largest(__m128i most) {
@@ -294,6 +298,9 @@ class RowReader {
         palette_.push_back(packArgb(alpha, e.red, e.green, e.blue));
       }
       for (std::size_t i = palette_.size(); i < entries_.size(); ++i) entries_[i] = kOutside;
+#if defined(KY_PNG_SHUFFLES)
+      shuffles_ = hasShuffles();
+#endif
       for (unsigned byte = 0; byte < 256; ++byte) {
         for (unsigned shift = 0; shift < 8; shift += depth_)
           outsideByte_[byte] = outsideByte_[byte] || ((byte >> shift) & max_) >= palette_.size();
@@ -305,7 +312,9 @@ class RowReader {
     }
   }
 
-  void setRow(const std::uint8_t* row) { row_ = row; }
+  void setRow(const std::uint8_t* row) {
+    row_ = row;
+  }
 
   std::uint32_t argb(std::uint32_t x) const {
     switch (type_) {
@@ -352,7 +361,9 @@ class RowReader {
     }
   }
 
-  bool indexed() const { return type_ == SPNG_COLOR_TYPE_INDEXED; }
+  bool indexed() const {
+    return type_ == SPNG_COLOR_TYPE_INDEXED;
+  }
 
   // An indexed row's kept columns into picture row y: each index's entry looked up, interned the
   // first time the index is met, so that colours are interned in the order of their pixels as
@@ -602,7 +613,7 @@ class RowReader {
   unsigned metBelow_ = 0;
   std::array<std::uint8_t, 256> metEntries_{};
 #if defined(KY_PNG_SHUFFLES)
-  bool shuffles_ = hasShuffles();
+  bool shuffles_ = false;  // asked only of indexed pictures
 #endif
   // Below 8 bits: the entries of each byte met so far.
   std::array<std::array<std::uint8_t, 8>, 256> byteEntries_{};
