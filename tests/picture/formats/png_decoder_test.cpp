@@ -21,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion.h"
+#include "engine/grid_source.h"
 #include "engine/shades.h"
+#include "engine/sprite_sheet.h"
+#include "engine/text_sink.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
 #include "tests/picture/bmp_fixture.h"
@@ -484,6 +488,51 @@ TEST(PngDecoder, IndexPastAShortPaletteIsRefusedInWholeRowsAsInRows) {
     for (std::size_t size = idat; size < cut.size(); size += 5) {
       const Bytes part(cut.begin(), cut.begin() + static_cast<long>(size));
       ASSERT_EQ(reason(part, kWidth), reason(part, kWidth - 1)) << size << " bytes";
+    }
+  }
+}
+
+// A palette PNG cut into 16×16 cells (every column kept, so its rows go a block at a time), whole
+// and with cells cut at the right and bottom edges, in both orders: the same text as its cells
+// stacked in a column (cut parts transparent), on one thread and on several.
+TEST(PngDecoder, PaletteGridReadsAsItsCellsInAColumn) {
+  const std::vector<std::uint32_t> palette = {0xFFFF00FF,           test::kArgbWhite,
+                                              test::kArgbLightGray, test::kArgbDarkGray,
+                                              test::kArgbBlack,     0x00000000};
+  const auto index = [](int x, int y) {
+    return static_cast<unsigned>(x / 3 + y / 5 + (x / 16) * (y / 16)) % 5;
+  };
+  ConvertSettings settings;
+  settings.size = SpriteSize::Small;
+  settings.generalName = "sprite";
+  const auto text = [&](const PixelSource& source, const ConversionThreads& threads) {
+    StringSink sink(0);
+    convertSheet(source, countSprites(source, SpriteSize::Small), settings, threads, sink);
+    return sink.take();
+  };
+  for (const auto& [width, height] : {std::pair{16 * 24, 16 * 40}, {16 * 23 + 5, 16 * 41 + 3}}) {
+    for (const CellOrder order : {CellOrder::Rows, CellOrder::Columns}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) +
+                   (order == CellOrder::Rows ? ", rows" : ", columns"));
+      const Picture picture =
+          decodePng(paletteImagePng(8, width, height, palette, index), {.columns = INT_MAX});
+      const GridSource grid(picture, SpriteSize::Small, order);
+      const int across = (width + 15) / 16;
+      const int down = (height + 15) / 16;
+      const auto stacked = [&](int x, int y) {
+        const int cell = y / 16;
+        const int cx = order == CellOrder::Rows ? cell % across : cell / down;
+        const int cy = order == CellOrder::Rows ? cell / across : cell % down;
+        const int px = cx * 16 + x;
+        const int py = cy * 16 + y % 16;
+        return px < width && py < height ? index(px, py) : 5u;
+      };
+      const Picture column =
+          decodePng(paletteImagePng(8, 16, 16 * across * down, palette, stacked));
+      const std::string want = text(column, ConversionThreads{1, 0});
+      for (const ConversionThreads threads :
+           {ConversionThreads{1, 0}, ConversionThreads{3, 7}, ConversionThreads{8, 50}})
+        EXPECT_EQ(text(grid, threads), want) << threads.threads << " threads";
     }
   }
 }
