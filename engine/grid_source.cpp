@@ -20,7 +20,9 @@ GridSource::GridSource(const PixelSource& picture, SpriteSize size, CellOrder or
       order_(order),
       columns_(cellsAcross(picture.width(), edge_)),
       rows_(cellsAcross(picture.height(), edge_)),
-      shift_(edge_ == 32 ? 5 : 4) {
+      shift_(edge_ == 32 ? 5 : 4),
+      uncut_(picture.outsideOnlyPastEdges() && picture.width() % edge_ == 0 &&
+             picture.height() % edge_ == 0) {
   std::vector<int> cells(static_cast<std::size_t>(cellCount()));
   for (int i = 0; i < cellCount(); ++i) cells[static_cast<std::size_t>(i)] = i;
   keep(std::move(cells));

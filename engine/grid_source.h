@@ -34,6 +34,8 @@ class GridSource final : public PixelSource {
   std::int32_t point(int x, int y) const override;
   int width() const override { return edge_; }
   int height() const override { return static_cast<int>(kept_.size()) * edge_; }
+  // Only when no cell is cut: a cut cell answers -1 past the picture's edge.
+  bool outsideOnlyPastEdges() const override { return uncut_; }
   void classifyRow(int y, int n, PixelClass* out) const override;
   void classifyBlock(int x0, int y0, int rows, int n, PixelClass* out) const override;
 
@@ -44,6 +46,7 @@ class GridSource final : public PixelSource {
   int columns_;
   int rows_;
   int shift_;  // log2 of the edge: rows to sprites without a division
+  bool uncut_;
   std::vector<int> kept_;
   // Each kept cell's top-left pixel, so that a row is found without dividing.
   struct Origin {

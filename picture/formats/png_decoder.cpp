@@ -3,6 +3,12 @@
 #include <spng.h>
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#include <tmmintrin.h>
+#define KY_PNG_SHUFFLES 1
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -164,6 +170,109 @@ void check(int error, Bytes bytes) {
 
 constexpr std::uint8_t kFolded = Picture::kPaletteSize - 1;
 
+#if defined(KY_PNG_SHUFFLES)
+// SSSE3 where the processor has it (x86-64's baseline lacks it): sixteen indices' entries from a
+// table of 16 in one shuffle.
+// Asked of the processor itself: __builtin_cpu_supports() would link in libgcc's detection of
+// every feature, run at every start.
+bool hasShuffles() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
+__attribute__((target("ssse3"))) unsigned largest(__m128i most) {
+  most = _mm_max_epu8(most, _mm_srli_si128(most, 8));
+  most = _mm_max_epu8(most, _mm_srli_si128(most, 4));
+  most = _mm_max_epu8(most, _mm_srli_si128(most, 2));
+  most = _mm_max_epu8(most, _mm_srli_si128(most, 1));
+  return static_cast<unsigned>(_mm_cvtsi128_si32(most)) & 0xFF;
+}
+
+// n 8-bit indices' entries from table[0..15], and the largest index: past 15, what was written
+// is no entry.
+__attribute__((target("ssse3"))) unsigned shuffleBytes(std::uint8_t* out, const std::uint8_t* in,
+                                                       std::size_t n, const std::uint8_t* table) {
+  const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
+  __m128i most = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    most = _mm_max_epu8(most, v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(entries, v));
+  }
+  unsigned tail = 0;
+  for (; i < n; ++i) {
+    tail = std::max<unsigned>(tail, in[i]);
+    out[i] = table[in[i] & 0x0F];
+  }
+  return std::max(tail, largest(most));
+}
+
+// The same for n bytes of 8 / Depth indices each, the high bits first.
+template <unsigned Depth>
+__attribute__((target("ssse3"))) unsigned shufflePacked(std::uint8_t* out, const std::uint8_t* in,
+                                                        std::size_t n, const std::uint8_t* table) {
+  constexpr unsigned kPerByte = 8 / Depth;
+  constexpr unsigned kMask = (1u << Depth) - 1;
+  const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
+  const __m128i mask = _mm_set1_epi8(static_cast<char>(kMask));
+  __m128i most = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    // f[k]: the k-th index of each of the 16 bytes.
+    __m128i f[kPerByte];
+    for (unsigned k = 0; k < kPerByte; ++k) {
+      f[k] = _mm_and_si128(_mm_srli_epi16(v, static_cast<int>(8 - Depth * (k + 1))), mask);
+      most = _mm_max_epu8(most, f[k]);
+    }
+    // Interleaved back into pixel order: 16 pixels a vector.
+    __m128i pixels[kPerByte];
+    if constexpr (kPerByte == 2) {
+      pixels[0] = _mm_unpacklo_epi8(f[0], f[1]);
+      pixels[1] = _mm_unpackhi_epi8(f[0], f[1]);
+    } else {
+      __m128i pairs[kPerByte];
+      for (unsigned k = 0; k < kPerByte; k += 2) {
+        pairs[k / 2] = _mm_unpacklo_epi8(f[k], f[k + 1]);
+        pairs[kPerByte / 2 + k / 2] = _mm_unpackhi_epi8(f[k], f[k + 1]);
+      }
+      if constexpr (kPerByte == 4) {
+        pixels[0] = _mm_unpacklo_epi16(pairs[0], pairs[1]);
+        pixels[1] = _mm_unpackhi_epi16(pairs[0], pairs[1]);
+        pixels[2] = _mm_unpacklo_epi16(pairs[2], pairs[3]);
+        pixels[3] = _mm_unpackhi_epi16(pairs[2], pairs[3]);
+      } else {
+        for (unsigned h = 0; h < 2; ++h) {
+          const __m128i* p = pairs + 4 * h;
+          const __m128i q0 = _mm_unpacklo_epi16(p[0], p[1]);
+          const __m128i q1 = _mm_unpackhi_epi16(p[0], p[1]);
+          const __m128i q2 = _mm_unpacklo_epi16(p[2], p[3]);
+          const __m128i q3 = _mm_unpackhi_epi16(p[2], p[3]);
+          pixels[4 * h] = _mm_unpacklo_epi32(q0, q2);
+          pixels[4 * h + 1] = _mm_unpackhi_epi32(q0, q2);
+          pixels[4 * h + 2] = _mm_unpacklo_epi32(q1, q3);
+          pixels[4 * h + 3] = _mm_unpackhi_epi32(q1, q3);
+        }
+      }
+    }
+    for (unsigned k = 0; k < kPerByte; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kPerByte * i + 16 * k),
+                       _mm_shuffle_epi8(entries, pixels[k]));
+    }
+  }
+  unsigned tail = 0;
+  for (; i < n; ++i) {
+    for (unsigned k = 0; k < kPerByte; ++k) {
+      const unsigned index = (unsigned{in[i]} >> (8 - Depth * (k + 1))) & kMask;
+      tail = std::max(tail, index);
+      out[kPerByte * i + k] = table[index];
+    }
+  }
+  return std::max(tail, largest(most));
+}
+#endif
+
 // One decoded row in the file's own layout (SPNG_FMT_PNG: packed below 8 bits, 16-bit samples
 // in host order), read as colours 0xAARRGGBB.
 class RowReader {
@@ -189,6 +298,9 @@ class RowReader {
         palette_.push_back(packArgb(alpha, e.red, e.green, e.blue));
       }
       for (std::size_t i = palette_.size(); i < entries_.size(); ++i) entries_[i] = kOutside;
+#if defined(KY_PNG_SHUFFLES)
+      shuffles_ = hasShuffles();
+#endif
       for (unsigned byte = 0; byte < 256; ++byte) {
         for (unsigned shift = 0; shift < 8; shift += depth_)
           outsideByte_[byte] = outsideByte_[byte] || ((byte >> shift) & max_) >= palette_.size();
@@ -200,7 +312,9 @@ class RowReader {
     }
   }
 
-  void setRow(const std::uint8_t* row) { row_ = row; }
+  void setRow(const std::uint8_t* row) {
+    row_ = row;
+  }
 
   std::uint32_t argb(std::uint32_t x) const {
     switch (type_) {
@@ -247,7 +361,9 @@ class RowReader {
     }
   }
 
-  bool indexed() const { return type_ == SPNG_COLOR_TYPE_INDEXED; }
+  bool indexed() const {
+    return type_ == SPNG_COLOR_TYPE_INDEXED;
+  }
 
   // An indexed row's kept columns into picture row y: each index's entry looked up, interned the
   // first time the index is met, so that colours are interned in the order of their pixels as
@@ -283,6 +399,33 @@ class RowReader {
       if (sample(x) >= n) {
         refuse(paletteIndexOutside(sample(x), n));
       }
+    }
+  }
+
+  // Whether rows may reach the picture a block at a time (putIndexedRows()): indexed, every
+  // column kept, each row ending on a byte.
+  bool takesBlocks(std::uint32_t kept) const {
+    return type_ == SPNG_COLOR_TYPE_INDEXED && kept == width_ &&
+           std::size_t{width_} * depth_ % 8 == 0;
+  }
+
+  // Picture rows y0 .. y0 + rows - 1 from `packed`, where libspng decoded them one after the
+  // other: as putIndexed() would put them row by row, with the same refusal at the first index
+  // past the palette, but without a row's own calls and checks, which cost more than a sprite
+  // sheet's narrow rows.
+  void putIndexedRows(PictureBuilder& builder, int y0, int rows, const std::uint8_t* packed) {
+    const std::size_t bytes = static_cast<std::size_t>(rows) * width_ * depth_ / 8;
+    switch (depth_) {
+      case 1:
+        return putPackedBytes<1>(builder.row(y0), packed, bytes, builder);
+      case 2:
+        return putPackedBytes<2>(builder.row(y0), packed, bytes, builder);
+      case 4:
+        return putPackedBytes<4>(builder.row(y0), packed, bytes, builder);
+      default:
+        putByteRows(builder.row(y0), packed, bytes, builder);
+        for (int r = 0; r < rows; ++r)
+          putExact<8>(builder, y0 + r, packed + static_cast<std::size_t>(r) * width_);
     }
   }
 
@@ -339,21 +482,7 @@ class RowReader {
   }
 
   void putBytes(PictureBuilder& builder, int y) {
-    const auto kept = static_cast<std::size_t>(builder.keptWidth());
-    std::uint8_t* out = builder.row(y);
-    const std::uint8_t* row = row_;
-    const std::uint16_t* entries = entries_.data();
-    // An unmet index (or one past the palette) shows in the high bits of every entry ORed
-    // together: the row is then read again in order, meeting its indices one by one.
-    unsigned unmet = 0;
-    for (std::size_t x = 0; x < kept; ++x) {
-      const std::uint16_t entry = entries[row[x]];
-      unmet |= entry;
-      out[x] = static_cast<std::uint8_t>(entry);
-    }
-    if ((unmet & (kUnmet | kOutside)) != 0) {
-      for (std::size_t x = 0; x < kept; ++x) out[x] = entryOf(builder, row[x]);
-    }
+    putByteRows(builder.row(y), row_, static_cast<std::size_t>(builder.keptWidth()), builder);
     putExact<8>(builder, y);
   }
 
@@ -380,26 +509,92 @@ class RowReader {
   template <unsigned Depth>
   void learnByte(PictureBuilder& builder, std::uint8_t byte) {
     constexpr std::size_t kPerByte = 8 / Depth;
-    if (outsideByte_[byte]) checkIndices(0, 1, width_);
     for (std::size_t k = 0; k < kPerByte; ++k)
       byteEntries_[byte][k] = entryOf(builder, sampleOf<Depth>(&byte, k));
     byteMet_[byte] = true;
   }
 
+  // Met in pixel order, past everything before it in the row (columns past the kept ones are
+  // checked before): an index past the palette is the row's first.
   std::uint8_t entryOf(PictureBuilder& builder, unsigned index) {
-    if (entries_[index] == kOutside) checkIndices(0, 1, width_);
+    if (entries_[index] == kOutside) refuse(paletteIndexOutside(index, palette_.size()));
     if (entries_[index] == kUnmet) entries_[index] = builder.intern(palette_[index]);
     return static_cast<std::uint8_t>(entries_[index]);
+  }
+
+  // Below 8 bits, a block of whole bytes.
+  template <unsigned Depth>
+  void putPackedBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t n,
+                      PictureBuilder& builder) {
+    constexpr std::size_t kPerByte = 8 / Depth;
+#if defined(KY_PNG_SHUFFLES)
+    // Once every index is met, no byte is learnt any more.
+    if (shuffles_ && metBelow_ > 0 &&
+        shufflePacked<Depth>(out, in, n, metEntries_.data()) < metBelow_)
+      return;
+#endif
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t byte = in[i];
+      if (!byteMet_[byte]) {
+        learnByte<Depth>(builder, byte);
+        noteMet();
+      }
+      std::memcpy(out + i * kPerByte, byteEntries_[byte].data(), kPerByte);
+    }
+  }
+
+  // 8 bits, n indices: while their largest lies below metBelow_, every one is known and none is
+  // past the palette, which one pass of maxima tells without a lookup a pixel.
+  void putByteRows(std::uint8_t* out, const std::uint8_t* in, std::size_t n,
+                   PictureBuilder& builder) {
+#if defined(KY_PNG_SHUFFLES)
+    if (shuffles_ && metBelow_ > 0 && metBelow_ <= 16) {
+      if (shuffleBytes(out, in, n, metEntries_.data()) < metBelow_) return;
+    } else
+#endif
+    {
+      unsigned most = 0;
+      for (std::size_t i = 0; i < n; ++i) most = std::max<unsigned>(most, in[i]);
+      if (most < metBelow_) {
+        const std::uint8_t* entries = metEntries_.data();
+        for (std::size_t i = 0; i < n; ++i) out[i] = entries[in[i]];
+        return;
+      }
+    }
+    // An unmet index (or one past the palette) shows in the high bits of every entry ORed
+    // together: the indices are then read again in order, met one by one.
+    const std::uint16_t* entries = entries_.data();
+    unsigned unmet = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint16_t entry = entries[in[i]];
+      unmet |= entry;
+      out[i] = static_cast<std::uint8_t>(entry);
+    }
+    if ((unmet & (kUnmet | kOutside)) == 0) return;
+    for (std::size_t i = 0; i < n; ++i) out[i] = entryOf(builder, in[i]);
+    noteMet();
+  }
+
+  // After indices were met: how far the met ones run from 0, and their entries as bytes.
+  void noteMet() {
+    while (metBelow_ < 256 && entries_[metBelow_] < kUnmet) {
+      metEntries_[metBelow_] = static_cast<std::uint8_t>(entries_[metBelow_]);
+      ++metBelow_;
+    }
   }
 
   // Past a full palette, the exact colour of every pixel given the last entry.
   template <unsigned Depth>
   void putExact(PictureBuilder& builder, int y) const {
+    putExact<Depth>(builder, y, row_);
+  }
+  template <unsigned Depth>
+  void putExact(PictureBuilder& builder, int y, const std::uint8_t* row) const {
     std::uint32_t* exact = builder.exactRow(y);
     if (exact == nullptr) return;
     const std::uint8_t* out = builder.row(y);
     for (std::size_t x = 0; x < static_cast<std::size_t>(builder.keptWidth()); ++x)
-      if (out[x] == kFolded) exact[x] = palette_[sampleOf<Depth>(row_, x)];
+      if (out[x] == kFolded) exact[x] = palette_[sampleOf<Depth>(row, x)];
   }
 
   unsigned type_;
@@ -414,6 +609,12 @@ class RowReader {
     unmet.fill(kUnmet);
     return unmet;
   }();
+  // The indices 0 .. metBelow_ - 1 are all met, with these entries.
+  unsigned metBelow_ = 0;
+  std::array<std::uint8_t, 256> metEntries_{};
+#if defined(KY_PNG_SHUFFLES)
+  bool shuffles_ = false;  // asked only of indexed pictures
+#endif
   // Below 8 bits: the entries of each byte met so far.
   std::array<std::array<std::uint8_t, 8>, 256> byteEntries_{};
   std::array<bool, 256> byteMet_{};
@@ -474,6 +675,31 @@ void readToEnd(spng_ctx* ctx, Bytes bytes) {
   refuse("fichier tronqué");
 }
 
+// Rows for RowReader::putIndexedRows(), as many as make this many pixels (at least one): the
+// block stays in the first-level cache.
+constexpr std::size_t kBlockPixels = 16384;
+
+void readBlocks(spng_ctx* ctx, RowReader& reader, PictureBuilder& builder, std::size_t rowBytes,
+                Bytes bytes) {
+  const auto width = static_cast<std::size_t>(builder.width());
+  const int blockRows = static_cast<int>(std::max<std::size_t>(1, kBlockPixels / width));
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(blockRows) * rowBytes);
+  for (int y0 = 0; y0 < builder.height(); y0 += blockRows) {
+    const int rows = std::min(blockRows, builder.height() - y0);
+    int error = 0;
+    int done = 0;
+    while (done < rows && error == 0) {
+      error =
+          spng_decode_row(ctx, block.data() + static_cast<std::size_t>(done) * rowBytes, rowBytes);
+      if (error == 0 || error == SPNG_EOI) ++done;
+    }
+    // The rows before a damaged one first, for the refusal an earlier row has of its own.
+    reader.putIndexedRows(builder, y0, done, block.data());
+    if (error == SPNG_EOI) return;
+    check(error, bytes);
+  }
+}
+
 }  // namespace
 
 bool looksLikePng(std::span<const std::uint8_t> bytes) {
@@ -513,6 +739,11 @@ Picture decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& opti
   const auto kept = static_cast<std::uint32_t>(builder.keptWidth());
 
   const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+  if (!interlaced && reader.takesBlocks(kept)) {
+    readBlocks(ctx, reader, builder, rowBytes, bytes);
+    readToEnd(ctx, bytes);
+    return std::move(builder).finish();
+  }
   // Indexed rows are checked as they are read; interlaced passes here.
   const bool checkIndices = reader.paletteShort() && interlaced;
   // An interlaced picture's rows come in seven passes: their kept columns wait here, so that

@@ -48,13 +48,15 @@ int classifyIndices(const std::uint8_t* indices, int n, PixelClass* out) {
 }
 
 // Rows of kRun pixels a stride apart, whole words of them each. A grid reads its cells' rows a
-// narrow span at a time: the next cells' part of each row is asked for now, which the hardware
-// would not guess from the stride.
+// narrow span at a time: the next cells' part of each row is asked for now, and the part of the
+// cell below, which the hardware would not guess from the stride (without it the first cells of
+// each row of cells waited for memory, 16×16 grids reading at 1.13× the column).
 template <int kRun>
 void classifyCellRows(const std::uint8_t* indices, std::size_t stride, int rows, PixelClass* out) {
   static_assert(kRun % 16 == 0);
   for (int r = 0; r < rows; ++r, indices += stride, out += kRun) {
     __builtin_prefetch(indices + 64);
+    __builtin_prefetch(indices + kRun * stride);
     classifyIndices(indices, kRun, out);
   }
 }

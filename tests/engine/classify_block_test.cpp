@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/grid_source.h"
+#include "engine/sprite_sheet.h"
 #include "engine/stacked_source.h"
 #include "tests/engine/fake_sources.h"
 
@@ -72,6 +73,50 @@ TEST(ClassifyBlock, GridCellsInBothOrders) {
     }
     for (const Block b : {Block{0, -3, 8, 16}, {0, 72, 16, 16}, {0, 80, 2, 16}})
       EXPECT_TRUE(readsAsPoints(grid, b));
+  }
+}
+
+// A grid is counted from its height, without a probe, only when no cell is cut and its picture
+// answers -1 only past its edges; either way the count is that of its kept cells.
+TEST(GridSource, AnswersOutsideOnlyPastItsEdgesWhenNoCellIsCut) {
+  class Edged final : public ColourSource {
+   public:
+    using ColourSource::ColourSource;
+    bool outsideOnlyPastEdges() const override { return true; }
+  };
+  struct Case {
+    int width;
+    int height;
+    bool edged;
+    bool uncut;
+  };
+  for (const Case c : {Case{48, 32, true, true},
+                       {40, 32, true, false},
+                       {48, 40, true, false},
+                       {40, 40, true, false},
+                       {48, 32, false, false}}) {
+    for (const SpriteSize size : {SpriteSize::Small, SpriteSize::Large}) {
+      const int s = edge(size);
+      const bool whole = c.width % s == 0 && c.height % s == 0;
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", edge " +
+                   std::to_string(s));
+      const Edged edged(c.width, c.height);
+      const ColourSource plain(c.width, c.height);
+      const PixelSource& picture = c.edged ? static_cast<const PixelSource&>(edged) : plain;
+      for (const CellOrder order : {CellOrder::Rows, CellOrder::Columns}) {
+        GridSource grid(picture, size, order);
+        EXPECT_EQ(grid.outsideOnlyPastEdges(), c.uncut && whole);
+        bool outsideWithin = false;
+        for (int y = 0; y < grid.height(); ++y)
+          for (int x = 0; x < grid.width(); ++x) outsideWithin |= grid.point(x, y) == kOutside;
+        EXPECT_EQ(outsideWithin, !whole);
+        EXPECT_EQ(countSprites(grid, size), grid.cellCount());
+        if (grid.cellCount() > 1) {
+          grid.keep({grid.cellCount() - 1, 0});
+          EXPECT_EQ(countSprites(grid, size), 2);
+        }
+      }
+    }
   }
 }
 

@@ -21,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion.h"
+#include "engine/grid_source.h"
 #include "engine/shades.h"
+#include "engine/sprite_sheet.h"
+#include "engine/text_sink.h"
 #include "picture/model/picture_error.h"
 #include "picture/model/refusal_messages.h"
 #include "tests/picture/bmp_fixture.h"
@@ -350,6 +354,185 @@ TEST(PngDecoder, IndexedRowsReadAsTheirColours) {
           }
         }
       }
+    }
+  }
+}
+
+// An indexed picture of `palette` (0xAARRGGBB, alpha through tRNS) at `depth`, each pixel's index
+// given by `index` (x, y).
+Bytes paletteImagePng(int depth, int width, int height, const std::vector<std::uint32_t>& palette,
+                      const std::function<unsigned(int, int)>& index, int idatChunks = 1) {
+  test::PngLayout layout;
+  layout.idatChunks = idatChunks;
+  layout.width = static_cast<std::uint32_t>(width);
+  layout.height = static_cast<std::uint32_t>(height);
+  layout.depth = static_cast<std::uint8_t>(depth);
+  layout.colourType = 3;
+  for (const std::uint32_t c : palette) {
+    layout.palette.insert(layout.palette.end(),
+                          {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                           static_cast<std::uint8_t>(c)});
+    layout.transparency.push_back(static_cast<std::uint8_t>(c >> 24));
+  }
+  layout.row = [=](std::uint32_t y) {
+    std::vector<unsigned> indices;
+    for (int x = 0; x < width; ++x) indices.push_back(index(x, static_cast<int>(y)));
+    return packed(indices, depth);
+  };
+  return test::makePng(layout);
+}
+
+// Pictures whose every column is kept, rows of whole bytes, tall enough for many blocks of rows:
+// the same picture as their colours give as RGBA, whatever the palette's order against the
+// picture's entries (in it, reversed, the five colours of a sheet), short palettes, translucent
+// and transparent entries, colours first met late, an index never met below the ones used, more
+// than 16 colours and more than a picture's palette holds at 8 bits.
+TEST(PngDecoder, IndexedPicturesOfWholeRowsReadAsTheirColours) {
+  std::vector<std::uint32_t> entriesInOrder = {
+      0x00000000, test::kArgbWhite,     0xFF102030, test::kArgbDarkGray,
+      0xFF405060, test::kArgbLightGray, 0x80708090, test::kArgbBlack};
+  for (std::uint32_t i = 0; entriesInOrder.size() < 256; ++i) {
+    const std::uint32_t c = 0xFF000000u | (0x0A0B0Cu + i * 0x010305u);
+    if (std::none_of(kShades.begin(), kShades.end(), [c](const Shade& s) { return s.argb == c; }))
+      entriesInOrder.push_back(c);
+  }
+  std::vector<std::uint32_t> reversed(entriesInOrder.rbegin(), entriesInOrder.rend());
+  const std::vector<std::uint32_t> sheet = {0xFFFF00FF, test::kArgbWhite, test::kArgbLightGray,
+                                            test::kArgbDarkGray, test::kArgbBlack};
+  struct Case {
+    const char* name;
+    const std::vector<std::uint32_t>* palette;
+    std::size_t colours;  // the palette's first ones, at most 2^depth
+    // The indices used: below `used`, below `usedLater` from row `later` on; from 1 if `skipZero`.
+    unsigned used;
+    int later;
+    unsigned usedLater;
+    bool skipZero;
+  };
+  const std::vector<Case> cases = {
+      {"in the picture's order", &entriesInOrder, 256, 256, 0, 256, false},
+      {"reversed", &reversed, 256, 256, 0, 256, false},
+      {"a sheet's five colours", &sheet, 5, 5, 0, 5, false},
+      {"short, every index used", &reversed, 3, 3, 0, 3, false},
+      {"colours first met late", &entriesInOrder, 256, 2, 5000, 256, false},
+      {"the next colour met late", &reversed, 256, 3, 4000, 4, false},
+      {"index 0 never met", &reversed, 256, 256, 0, 256, true},
+      {"twenty colours", &reversed, 20, 12, 3000, 20, false},
+  };
+  for (const int depth : {1, 2, 4, 8}) {
+    const auto count = std::size_t{1} << depth;
+    for (const int width : {8, 16, 24, 32, 1024}) {
+      const int height = width == 1024 ? 100 : 3 * 16384 / width + 5;
+      for (const Case& c : cases) {
+        const std::size_t colours = std::min(c.colours, count);
+        SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(depth) + ", width " +
+                     std::to_string(width));
+        const std::vector<std::uint32_t> palette(c.palette->begin(),
+                                                 c.palette->begin() + static_cast<long>(colours));
+        const auto index = [&](int x, int y) {
+          const auto first = c.skipZero && colours > 1 ? 1u : 0u;
+          const auto n = static_cast<unsigned>(
+              std::min<std::size_t>(colours, y >= c.later ? c.usedLater : c.used));
+          const auto mix = static_cast<unsigned>(x * 7 + y * 13 + x * y / 5);
+          return first + mix % std::max(1u, n - first);
+        };
+        test::TestImage image{width, height, {}};
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) image.argb.push_back(palette[index(x, y)]);
+        const DecodeOptions all{.columns = INT_MAX};
+        const Picture got = decodePng(paletteImagePng(depth, width, height, palette, index), all);
+        const Picture want = decodePng(rgbaPng(image), all);
+        EXPECT_EQ(got.argbPalette(), want.argbPalette());
+        EXPECT_TRUE(got == want);
+      }
+    }
+  }
+}
+
+// An index past a short palette in whole rows, in any row of a tall picture: refused for the
+// first one in the order of the pixels, as when some columns are not kept (the rows then read one
+// by one), and so for every cut of the file, whichever of the cut and the index comes first.
+TEST(PngDecoder, IndexPastAShortPaletteIsRefusedInWholeRowsAsInRows) {
+  const auto reason = [](const Bytes& bytes, int columns) {
+    try {
+      decodePng(bytes, {.columns = columns});
+    } catch (const PictureError& e) {
+      return std::string(e.what());
+    }
+    return std::string("(read)");
+  };
+  for (const int depth : {1, 2, 4, 8}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    const unsigned colours = depth == 1 ? 1 : (1u << depth) - 1;
+    const std::vector<std::uint32_t> palette(colours, test::kArgbBlack);
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 4000;
+    // Row 2500 holds the index past the palette at column 9 and again at 12; row 1200 holds one
+    // at 14 in the file cut short.
+    const auto badIndex = [=](int x, int y) -> unsigned {
+      if (y == 2500 && (x == 9 || x == 12)) return colours;
+      return static_cast<unsigned>(x + y) % colours;
+    };
+    const Bytes file = paletteImagePng(depth, kWidth, kHeight, palette, badIndex);
+    const std::string outside =
+        unreadable("index de palette " + std::to_string(colours) + " hors de la palette (" +
+                   std::to_string(colours) + (colours > 1 ? " couleurs)" : " couleur)"));
+    EXPECT_EQ(reason(file, kWidth), outside);
+    EXPECT_EQ(reason(file, kWidth - 1), outside);
+    const auto cutIndex = [=](int x, int y) {
+      return y == 1200 && x == 14 ? colours : static_cast<unsigned>(x * y) % colours;
+    };
+    // Many chunks of image data, so that a cut leaves some rows whole.
+    const Bytes cut = paletteImagePng(depth, kWidth, kHeight, palette, cutIndex, 64);
+    const std::size_t idat = find(cut, "IDAT");
+    for (std::size_t size = idat; size < cut.size(); size += 5) {
+      const Bytes part(cut.begin(), cut.begin() + static_cast<long>(size));
+      ASSERT_EQ(reason(part, kWidth), reason(part, kWidth - 1)) << size << " bytes";
+    }
+  }
+}
+
+// A palette PNG cut into 16×16 cells (every column kept, so its rows go a block at a time), whole
+// and with cells cut at the right and bottom edges, in both orders: the same text as its cells
+// stacked in a column (cut parts transparent), on one thread and on several.
+TEST(PngDecoder, PaletteGridReadsAsItsCellsInAColumn) {
+  const std::vector<std::uint32_t> palette = {0xFFFF00FF,           test::kArgbWhite,
+                                              test::kArgbLightGray, test::kArgbDarkGray,
+                                              test::kArgbBlack,     0x00000000};
+  const auto index = [](int x, int y) {
+    return static_cast<unsigned>(x / 3 + y / 5 + (x / 16) * (y / 16)) % 5;
+  };
+  ConvertSettings settings;
+  settings.size = SpriteSize::Small;
+  settings.generalName = "sprite";
+  const auto text = [&](const PixelSource& source, const ConversionThreads& threads) {
+    StringSink sink(0);
+    convertSheet(source, countSprites(source, SpriteSize::Small), settings, threads, sink);
+    return sink.take();
+  };
+  for (const auto& [width, height] : {std::pair{16 * 24, 16 * 40}, {16 * 23 + 5, 16 * 41 + 3}}) {
+    for (const CellOrder order : {CellOrder::Rows, CellOrder::Columns}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) +
+                   (order == CellOrder::Rows ? ", rows" : ", columns"));
+      const Picture picture =
+          decodePng(paletteImagePng(8, width, height, palette, index), {.columns = INT_MAX});
+      const GridSource grid(picture, SpriteSize::Small, order);
+      const int across = (width + 15) / 16;
+      const int down = (height + 15) / 16;
+      const auto stacked = [&](int x, int y) {
+        const int cell = y / 16;
+        const int cx = order == CellOrder::Rows ? cell % across : cell / down;
+        const int cy = order == CellOrder::Rows ? cell / across : cell % down;
+        const int px = cx * 16 + x;
+        const int py = cy * 16 + y % 16;
+        return px < width && py < height ? index(px, py) : 5u;
+      };
+      const Picture column =
+          decodePng(paletteImagePng(8, 16, 16 * across * down, palette, stacked));
+      const std::string want = text(column, ConversionThreads{1, 0});
+      for (const ConversionThreads threads :
+           {ConversionThreads{1, 0}, ConversionThreads{3, 7}, ConversionThreads{8, 50}})
+        EXPECT_EQ(text(grid, threads), want) << threads.threads << " threads";
     }
   }
 }
