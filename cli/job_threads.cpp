@@ -18,7 +18,14 @@ int jobThreads(int jobs, std::uint64_t inputBytes) {
   // machine's: threads past them only wait for each other.
   const int usable = platform::usableProcessors();
   const int processors = usable > 0 ? std::clamp(usable, 1, hardwareThreads()) : hardwareThreads();
-  return inputBytes >= kEveryThreadBytes ? processors : std::min(processors, kMostDefaultThreads);
+  if (inputBytes < kLargeInputBytes) return std::min(processors, kMostDefaultThreads);
+  // Past the processors other work leaves free, a thread more waits for the others (on 15
+  // processors with 5 busy, 12 threads ran 1.5x the time of 8): more than the usual count only
+  // where they are free, and where that is not known, the usual count.
+  const int others = platform::otherRunningTasks();
+  if (others < 0) return std::min(processors, kMostDefaultThreads);
+  return std::min(processors,
+                  std::clamp(processors - others, kMostDefaultThreads, kMostLargeInputThreads));
 }
 
 std::uint64_t inputBytes(const std::vector<std::string>& paths) {

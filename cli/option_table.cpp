@@ -158,7 +158,8 @@ constexpr OptionRow kRows[] = {
      [](auto& g, auto&) { g.convert.strict = true; }, "un avertissement est une erreur"},
     {"--jobs", "-j", "", Number, "N", kMaxJobs, Both, Any, nullptr, nullptr,
      [](auto& g, auto& v) { g.convert.jobs = v.number; },
-     "fils d'exécution (défaut: un par processeur, 8 au plus sous 128 Mio d'images)"},
+     "fils d'exécution (défaut: un par processeur, 8 au plus; à partir de 128 Mio "
+     "d'images, 12 au plus selon les processeurs libres)"},
     {"--grid", "", "", Flag, "", 0, Forward, Any, nullptr, nullptr,
      [](auto& g, auto&) { g.convert.sheet.grid = true; },
      "planche en grille: cellules de la taille des sprites, de gauche à droite puis de haut en "

@@ -15,6 +15,8 @@ std::vector<std::string> programArguments(int argc, char** argv);
 
 // The processors this process may run on (taskset, a container's share), 0 when unknown.
 int usableProcessors();
+// How many other tasks are running or ready to run on the machine right now, -1 when unknown.
+int otherRunningTasks();
 // Whether a limit on address space (ulimit -v) holds the process.
 bool addressSpaceLimited();
 

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+
 namespace ky::platform {
 
 void prepareProcess() {
@@ -28,6 +30,19 @@ int usableProcessors() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+}
+
+int otherRunningTasks() {
+  // Linux's count of runnable tasks at this moment; the load average lags a minute behind.
+  FILE* stat = std::fopen("/proc/stat", "re");
+  if (stat == nullptr) return -1;
+  int running = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, stat) != nullptr) {
+    if (std::sscanf(line, "procs_running %d", &running) == 1) break;
+  }
+  std::fclose(stat);
+  return running > 0 ? running - 1 : running;
 }
 
 bool addressSpaceLimited() {

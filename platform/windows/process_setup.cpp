@@ -40,6 +40,10 @@ int usableProcessors() {
   return std::popcount(static_cast<std::uint64_t>(process));
 }
 
+int otherRunningTasks() {
+  return -1;
+}
+
 bool addressSpaceLimited() {
   return false;
 }

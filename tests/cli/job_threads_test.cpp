@@ -45,10 +45,14 @@ TEST(JobThreads, DefaultStopsWhereThreadsStopPaying) {
       addressSpaceLimited() ? 1 : std::min(CPU_COUNT(&allowed), kMostDefaultThreads);
   EXPECT_EQ(jobThreads(0), expected);
   EXPECT_EQ(jobThreads(kMostDefaultThreads + 4), kMostDefaultThreads + 4);
-  // A large input takes every processor allowed; -j still says how many.
-  EXPECT_EQ(jobThreads(0, kEveryThreadBytes - 1), expected);
-  EXPECT_EQ(jobThreads(0, kEveryThreadBytes), addressSpaceLimited() ? 1 : CPU_COUNT(&allowed));
-  EXPECT_EQ(jobThreads(3, kEveryThreadBytes), 3);
+  // A large input takes more of the processors allowed, as far as other work leaves them free,
+  // never fewer than a small one; -j still says how many.
+  EXPECT_EQ(jobThreads(0, kLargeInputBytes - 1), expected);
+  const int large = jobThreads(0, kLargeInputBytes);
+  EXPECT_GE(large, expected);
+  EXPECT_LE(large,
+            addressSpaceLimited() ? 1 : std::min(CPU_COUNT(&allowed), kMostLargeInputThreads));
+  EXPECT_EQ(jobThreads(3, kLargeInputBytes), 3);
 }
 
 // What the default weighs: the files' sizes, nothing for standard input or a name not there.
