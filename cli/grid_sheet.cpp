@@ -10,6 +10,11 @@ namespace ky {
 GridSource cutGrid(const PixelSource& picture, SpriteSize size, const SheetOptions& options,
                    std::vector<int>& skipped) {
   GridSource grid(picture, size, options.order.value_or(CellOrder::Rows));
+  // Every cell is kept already; a copy of the list and its origins again would cost a grid of
+  // 65,536 cells some 0.8 MB and a millisecond.
+  if (!options.skipEmpty &&
+      (!options.frames || static_cast<std::size_t>(*options.frames) >= grid.kept().size()))
+    return grid;
   std::vector<int> cells = grid.kept();
   if (options.frames && static_cast<std::size_t>(*options.frames) < cells.size())
     cells.resize(static_cast<std::size_t>(*options.frames));
