@@ -42,14 +42,22 @@ export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
 # shellcheck disable=SC2016
 dbus-run-session -- bash -c '
   "$1" --launch-immediately 2>/dev/null & bus=$!
-  matchbox-window-manager -use_titlebar yes 2>/dev/null & wm=$!
   shift
   # Ky starts once the window manager manages the screen, which it says on the root window: a
-  # window mapped before that is never managed, and never becomes active.
-  for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$wm" 2>/dev/null || { echo "matchbox-window-manager ended at start" >&2; exit 1; }
-    sleep 0.1
+  # window mapped before that is never managed, and never becomes active. Now and then, on a
+  # busy machine, matchbox ends as it starts: it is started again, and what it said is shown if
+  # it never stays.
+  for attempt in 1 2 3; do
+    matchbox-window-manager -use_titlebar yes 2>"$XDG_RUNTIME_DIR/matchbox.log" & wm=$!
+    for _ in $(seq 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break 2
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$wm" 2>/dev/null && break
+    echo "matchbox-window-manager ended at start (attempt $attempt):" \
+      "$(tr "\n" " " <"$XDG_RUNTIME_DIR/matchbox.log")" >&2
+    sleep 0.5
   done
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
     { echo "matchbox-window-manager did not take the screen within 20 s" >&2; kill "$wm" "$bus"; exit 1; }
