@@ -411,7 +411,7 @@ class Watch(Folder):
         self.write("shades.gpl", grays)
         self.start("--shades", "shades.gpl")
         self.assertIn("out.s: 3 sprites, 0 avertissement", self.await_results(1))
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(0, 1, 2))
+        self.assert_text(0)
         # Greens: the gray pictures read as nothing visible.
         greens = "GIMP Palette\n#\n224 248 208\n136 192 112\n52 104 86\n8 24 32\n"
         self.write("shades.gpl", greens)
@@ -426,13 +426,12 @@ class Watch(Folder):
         # Rewritten in place.
         self.write("a.bmp", bmp(sheet(2, 1)))
         self.assertIn("out.s: 3 sprites", self.await_results(2))
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"),
-                         self.read_expected(2, 1, 2))
+        self.assert_text(2)
         # Saved by rename over it, as editors do.
         self.write("new.tmp", bmp(sheet(3, 2)))
         os.rename(self.path("new.tmp"), self.path("b.bmp"))
         self.await_results(3)
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 3, 2))
+        self.assert_text(2, 3)
         # A burst of writes is one run.
         data = bmp(sheet(4, 1))
         with open(self.path("a.bmp"), "wb") as f:
@@ -447,7 +446,7 @@ class Watch(Folder):
         self.await_results(4)
         time.sleep(0.4)
         self.assertEqual(len(self.results()), 4, self.results())
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(4, 3, 2))
+        self.assert_text(4, 3)
         good = self.read("out.s")
         # A damaged save: told, and the text stays.
         self.write("a.bmp", b"BM\x10\x00")
@@ -474,7 +473,7 @@ class Watch(Folder):
         self.write("new.tmp", bmp(sheet(2, 1)))
         os.rename(self.path("new.tmp"), self.path("a.bmp"))
         self.assertIn("out.s: 3 sprites", self.await_results(3))
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 1, 2))
+        self.assert_text(2)
 
     def test_each_ending_signal_ends_it_mid_run_at_once_leaving_nothing_half_written(self):
         # A run of about a second at -j 1: the preview of many sprites.
@@ -521,7 +520,7 @@ class Watch(Folder):
         shutil.rmtree(self.path("art"))
         self.write("art/a.bmp", bmp(sheet(2, 1)))
         self.await_results(2)
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 1, 2))
+        self.assert_text(2)
         # Gone for a while: said, then seen again when it is back.
         shutil.rmtree(self.path("art"))
         deadline = time.time() + 5
@@ -531,10 +530,10 @@ class Watch(Folder):
                       "plus vus; recréez le dossier et la surveillance reprendra", self.said())
         self.write("art/a.bmp", bmp(sheet(3, 1)))
         self.assertIn("out.s: 3 sprites", self.await_results(3))
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(3, 1, 2))
+        self.assert_text(3)
         self.write("art/a.bmp", bmp(sheet(4, 1)))
         self.await_results(4)
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(4, 1, 2))
+        self.assert_text(4)
 
     def test_saves_through_a_symbolic_link_into_another_folder_are_seen(self):
         self.write("other/real.bmp", bmp(sheet(0, 1)))
@@ -546,16 +545,16 @@ class Watch(Folder):
         self.write("other/new.tmp", bmp(sheet(2, 1)))
         os.rename(self.path("other/new.tmp"), self.path("other/real.bmp"))
         self.await_results(2)
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(2, 1, 2))
+        self.assert_text(2)
         # The link turned to another folder's file: that one's saves count from then on.
         self.write("third/real.bmp", bmp(sheet(3, 1)))
         os.symlink("third/real.bmp", self.path("link.tmp"))
         os.rename(self.path("link.tmp"), self.path("a.bmp"))
         self.await_results(3)
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(3, 1, 2))
+        self.assert_text(3)
         self.write("third/real.bmp", bmp(sheet(4, 1)))
         self.await_results(4)
-        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"), self.read_expected(4, 1, 2))
+        self.assert_text(4)
 
     def test_a_failed_run_names_what_failed(self):
         self.write("a.bmp", bmp(sheet(0, 1)))
@@ -590,6 +589,11 @@ class Watch(Folder):
                 mend()
                 self.write("b.bmp", bmp(sheet(1, 2)))
                 self.assertIn("gen/out.s: 3 sprites", self.await_results(count + 2))
+
+    def assert_text(self, seed_a, seed_b=1):
+        """out.s holds the text of a.bmp's sprite drawn from seed_a above b.bmp's two."""
+        self.assertEqual(self.read("out.s").replace(b"\r\n", b"\n"),
+                         self.read_expected(seed_a, seed_b, 2))
 
     def read_expected(self, seed_a, seed_b, sprites_b):
         self.write("xa.bmp", bmp(sheet(seed_a, 1)))
